@@ -1,0 +1,56 @@
+// veltro-sites: the stand-in outside services, served standalone on loopback.
+#include <QCoreApplication>
+#include <QStringList>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "sites/SitesServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int) { gStop = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int port = 8080;
+    QString address = "127.0.0.1";
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == "--port" && i + 1 < args.size()) {
+            bool ok = false;
+            port = args[++i].toInt(&ok);
+            if (!ok || port < 0 || port > 65535) {
+                std::fprintf(stderr, "veltro-sites: --port takes a number from 0 to 65535\n");
+                return 2;
+            }
+        } else if (args[i] == "--address" && i + 1 < args.size()) {
+            address = args[++i];
+        } else {
+            std::fprintf(stderr, "usage: veltro-sites [--port N] [--address A]\n");
+            return 2;
+        }
+    }
+    SitesServer server;
+    const int bound = server.Start(address.toStdString(), port);
+    if (bound < 0) {
+        std::fprintf(stderr, "veltro-sites: cannot listen on %s:%d\n", qPrintable(address), port);
+        return 1;
+    }
+    std::printf("veltro-sites: serving the stand-in sites on %s:%d (pass --sites %s:%d)\n",
+                qPrintable(address), bound, qPrintable(address), bound);
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!gStop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,34 @@
+// veltro: opens the store in the data folder. The window comes with the user interface.
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "app/ProgramOptions.h"
+#include "store/AppFolder.h"
+#include "store/Connection.h"
+#include "store/StoreError.h"
+#include "store/dm.h"
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Veltro");
+    QStringList args = app.arguments().mid(1);
+    QString error;
+    if (!ProgramOptions::Apply(args, error)) {
+        std::fprintf(stderr, "veltro: %s\n", qPrintable(error));
+        return 2;
+    }
+    try {
+        TDM1 dm;
+        dm.qry1.Clear();
+        dm.qry1.Add("SELECT COUNT(*) FROM Q_TaokeGroup");
+        dm.qry1.Open();
+        std::printf("Veltro 1.0\ndata folder: %s\nstore: %s (%d groups)\n",
+                    qPrintable(AppFolder::Path()), qPrintable(StoreConnection::DatabasePath()),
+                    dm.qry1.Field(0).toInt());
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "veltro: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "engine/HTTPtask.h"
+
+#include "engine/FormBody.h"
+#include "engine/Gbk.h"
+
+void THTTPtask::Run()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_clientLock);
+        m_client = std::make_unique<THttpClient>();
+    }
+    struct FreeClient {
+        THTTPtask* task;
+        ~FreeClient()
+        {
+            std::lock_guard<std::mutex> lock(task->m_clientLock);
+            task->m_client.reset();
+        }
+    } freeClient{this};
+    if (CanProcess()) {
+        Process();
+    }
+}
+
+void THTTPtask::Abort()
+{
+    std::lock_guard<std::mutex> lock(m_clientLock);
+    if (m_client) {
+        m_client->Abort();
+    }
+}
+
+QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStringList& fields)
+{
+    try {
+        THttpClient::Request request;
+        request.Method = method == "hmPost" ? "POST" : "GET";
+        request.Url = url;
+        request.ReadTimeoutMs = ReadTimeout;
+        request.Cookie = CookieText.toUtf8();
+        request.Referer = Referer.toUtf8();
+        request.Host = HostHeader.toUtf8();
+        if (request.Method == "POST") {
+            request.Body = GbkForm   ? FormBody::GbkBody(fields)
+                           : RawForm ? FormBody::RawBody(fields)
+                                     : FormBody::DefaultBody(fields);
+        }
+        THttpClient* client = m_client.get();
+        if (client == nullptr) {
+            return {};
+        }
+        THttpClient::Result result = client->Perform(request);
+        ResponseHeaders.clear();
+        for (const QByteArray& line : result.Headers) {
+            ResponseHeaders << QString::fromLatin1(line);
+        }
+        return result.Body;
+    } catch (...) {
+        return {};
+    }
+}
+
+void THTTPtask::HttpGet(const QString& url)
+{
+    QStringList noFields;
+    const QByteArray body = Request("hmGet", url, noFields);
+    Response = Utf8Response ? QString::fromUtf8(body) : Gbk::Decode(body);
+}
+
+void THTTPtask::HttpPost(const QString& url, QStringList& fields)
+{
+    const QByteArray body = Request("hmPost", url, fields);
+    Response = Gbk::Decode(body);
+}
+
+void THTTPtaskPool::PrepareWorker(int slot, TTaskRecord&)
+{
+    auto* worker = static_cast<THTTPtask*>(WorkerAt(slot));
+    worker->ReadTimeout = ReadTimeout;
+    worker->OnStatus = OnStatus;
+}

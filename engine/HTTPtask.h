@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+#include "engine/HttpClient.h"
+#include "engine/ThreadPool.h"
+#include "engine/ThreadTask.h"
+
+// The worker class of every network job: one HTTP client for the whole run, request settings
+// the job may change between requests, and HttpGet/HttpPost that never raise (a failed request
+// leaves Response empty). Process is the job; Abort (window thread) fails the open request.
+class THTTPtask : public TAdvThreadTask {
+    Q_OBJECT
+public:
+    int ReadTimeout = 50000;
+    QString CookieText;
+    QString Referer;
+    QString HostHeader;
+    bool GbkForm = false;
+    bool RawForm = false;
+    bool Utf8Response = false;
+    // The final response's header lines of the last request, "Name: value".
+    QStringList ResponseHeaders;
+
+    void Abort() override;
+
+protected:
+    void Run() override;
+    virtual bool CanProcess() { return true; }
+    virtual void Process() = 0;
+
+    void HttpGet(const QString& url);
+    void HttpPost(const QString& url, QStringList& fields);
+
+private:
+    QByteArray Request(const QByteArray& method, const QString& url, QStringList& fields);
+
+    std::mutex m_clientLock;  // guards m_client against Abort from the window thread
+    std::unique_ptr<THttpClient> m_client;
+};
+
+// A pool of HTTP workers: hands every new worker the read time-out and the status handler.
+class THTTPtaskPool : public TThreadPool {
+    Q_OBJECT
+public:
+    int ReadTimeout = 50000;
+    TAdvThreadTask::StatusHandler OnStatus;
+
+protected:
+    void PrepareWorker(int slot, TTaskRecord& record) override;
+};

@@ -1,0 +1,233 @@
+#include "engine/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <QElapsedTimer>
+#include <algorithm>
+
+#include "engine/OutsideHosts.h"
+
+namespace {
+
+constexpr long kMaxRedirects = 15;
+
+qint64 NowMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+Slist MakeList(const QList<QByteArray>& lines)
+{
+    curl_slist* list = nullptr;
+    for (const QByteArray& line : lines) {
+        list = curl_slist_append(list, line.constData());
+    }
+    return Slist(list);
+}
+
+}  // namespace
+
+THttpClient::THttpClient()
+{
+    GlobalInit();
+    m_easy = curl_easy_init();
+    m_multi = curl_multi_init();
+    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 4L);
+    // An empty cookie file switches the in-memory cookie store on.
+    curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
+}
+
+THttpClient::~THttpClient()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_abortLock);
+    }
+    curl_multi_cleanup(m_multi);
+    curl_easy_cleanup(m_easy);
+}
+
+const QList<QByteArray>& THttpClient::FixedHeaders()
+{
+    static const QList<QByteArray> headers = {
+        "Cache-Control: no-cache",
+        "Content-Type: application/x-www-form-urlencoded",
+        "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, "
+        "application/x-shockwave-flash, application/vnd.ms-excel, "
+        "application/vnd.ms-powerpoint, application/msword, */*",
+        "Accept-Language: en-US,zh-cn;q=0.5",
+        "Accept-Charset: utf-8;q=0.7,*;q=0.7",
+        "Connection: Keep-Alive",
+    };
+    return headers;
+}
+
+const char* THttpClient::UserAgent()
+{
+    return "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 2.0.50727; .NET CLR "
+           "3.0.04506.648; .NET CLR 3.5.21022)";
+}
+
+void THttpClient::TouchData() { m_lastDataMs = NowMs(); }
+
+size_t THttpClient::OnBody(char* data, size_t size, size_t count, void* self)
+{
+    auto* client = static_cast<THttpClient*>(self);
+    client->m_body.append(data, static_cast<qsizetype>(size * count));
+    client->TouchData();
+    return size * count;
+}
+
+size_t THttpClient::OnHeader(char* data, size_t size, size_t count, void* self)
+{
+    auto* client = static_cast<THttpClient*>(self);
+    QByteArray line(data, static_cast<qsizetype>(size * count));
+    client->TouchData();
+    if (line.startsWith("HTTP/")) {
+        // A new response begins (after a redirect or an interim answer): keep only the last.
+        client->m_headers.clear();
+        client->m_body.clear();
+        return size * count;
+    }
+    line = line.trimmed();
+    if (!line.isEmpty()) {
+        client->m_headers << line;
+    }
+    return size * count;
+}
+
+THttpClient::Result THttpClient::Perform(const Request& request)
+{
+    Result result;
+    m_body.clear();
+    m_headers.clear();
+
+    CURL* easy = m_easy;
+    const QByteArray url = request.Url.toUtf8();
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "deflate");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ReadTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpClient::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpClient::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+
+    QList<QByteArray> lines = FixedHeaders();
+    lines << "Expect:";
+    if (!request.Host.isEmpty()) {
+        lines << "Host: " + request.Host;
+    }
+    const Slist headers = MakeList(lines);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy, CURLOPT_REFERER,
+                     request.Referer.isEmpty() ? nullptr : request.Referer.constData());
+
+    if (!request.Cookie.isEmpty()) {
+        // An explicit cookie text starts from an empty store; the store's later cookies go out
+        // together with it.
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        curl_easy_setopt(easy, CURLOPT_COOKIE, request.Cookie.constData());
+    }
+
+    QList<QByteArray> connectTo;
+    for (const QString& entry : OutsideHosts::ConnectTo(request.Url)) {
+        connectTo << entry.toUtf8();
+    }
+    const Slist route = MakeList(connectTo);
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, route.get());
+
+    if (request.Method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.Body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.Body.constData());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_abortLock);
+        m_inRequest = true;
+        m_aborted = false;
+    }
+    TouchData();
+    curl_multi_add_handle(m_multi, easy);
+    bool failed = false;
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            failed = true;
+            break;
+        }
+        if (running == 0) {
+            break;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_abortLock);
+            if (m_aborted) {
+                failed = true;
+                break;
+            }
+        }
+        const qint64 idle = NowMs() - m_lastDataMs;
+        if (idle >= request.ReadTimeoutMs) {
+            failed = true;
+            break;
+        }
+        const int wait = static_cast<int>(std::min<qint64>(request.ReadTimeoutMs - idle, 1000));
+        curl_multi_poll(m_multi, nullptr, 0, std::max(wait, 1), nullptr);
+    }
+    CURLcode code = CURLE_OK;
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &pending)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+            code = message->data.result;
+        }
+    }
+    // Removing an unfinished transfer closes its connection; the next request opens a new one.
+    curl_multi_remove_handle(m_multi, easy);
+    {
+        std::lock_guard<std::mutex> lock(m_abortLock);
+        m_inRequest = false;
+    }
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.Status);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
+
+    result.Headers = m_headers;
+    result.Ok = !failed && code == CURLE_OK && result.Status > 0 && result.Status < 400;
+    if (result.Ok) {
+        result.Body = std::move(m_body);
+    }
+    m_body.clear();
+    return result;
+}
+
+void THttpClient::Abort()
+{
+    std::lock_guard<std::mutex> lock(m_abortLock);
+    if (m_inRequest) {
+        m_aborted = true;
+        curl_multi_wakeup(m_multi);
+    }
+}

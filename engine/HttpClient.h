@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <mutex>
+
+typedef void CURL;
+typedef void CURLM;
+struct curl_slist;
+
+// One worker's HTTP client on libcurl: HTTP/1.1 with keep-alive, an in-memory cookie store for
+// the client's lifetime, up to 15 redirects, deflate bodies decoded, and a read time-out that
+// fails a request when no data came for that long. Perform runs on the owning thread; Abort may
+// be called from any thread and makes a blocked Perform return at once.
+class THttpClient {
+public:
+    struct Request {
+        QByteArray Method = "GET";  // "GET" or "POST"
+        QString Url;
+        QByteArray Body;
+        QByteArray Referer;       // empty: no Referer header
+        QByteArray Host;          // empty: the host of the URL
+        QByteArray Cookie;        // explicit cookie text; replaces the cookie store when set
+        int ReadTimeoutMs = 50000;
+    };
+    struct Result {
+        bool Ok = false;          // a final response below 400 came whole
+        long Status = 0;
+        QByteArray Body;          // empty when !Ok
+        QList<QByteArray> Headers;  // the final response's header lines, "Name: value"
+    };
+
+    THttpClient();
+    ~THttpClient();
+    THttpClient(const THttpClient&) = delete;
+    THttpClient& operator=(const THttpClient&) = delete;
+
+    Result Perform(const Request& request);
+    void Abort();
+
+    static const QList<QByteArray>& FixedHeaders();
+    static const char* UserAgent();
+
+private:
+    static size_t OnBody(char* data, size_t size, size_t count, void* self);
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+    void TouchData();
+
+    CURL* m_easy = nullptr;
+    CURLM* m_multi = nullptr;
+    std::mutex m_abortLock;
+    bool m_inRequest = false;
+    bool m_aborted = false;
+    QByteArray m_body;
+    QList<QByteArray> m_headers;
+    qint64 m_lastDataMs = 0;
+};

@@ -1,0 +1,74 @@
+#include "engine/OutsideHosts.h"
+
+#include <QReadWriteLock>
+#include <QUrl>
+
+namespace {
+
+QReadWriteLock gLock;
+QString gRoute;
+
+}  // namespace
+
+namespace OutsideHosts {
+
+const QStringList& All()
+{
+    static const QStringList hosts = {
+        kTaobaoMember, kAlimama,   kAlimamaImages, kClickRedirect,    kAdCode,
+        kShoppingChannel, kTaobaoItems, kSosoBlogSearch, kQzoneUser, kNetEaseBlog,
+        kSinaLogin,    kSinaBlog,  kSinaBlogControl, kSinaDomain,     kPublisher,
+    };
+    return hosts;
+}
+
+bool IsOutside(const QString& host)
+{
+    const QString h = host.toLower();
+    for (const QString& outside : All()) {
+        if (h == outside || h.endsWith("." + outside)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SetRoute(const QString& hostPort)
+{
+    if (!hostPort.isEmpty()) {
+        const qsizetype colon = hostPort.lastIndexOf(':');
+        bool ok = false;
+        const int port = colon > 0 ? hostPort.mid(colon + 1).toInt(&ok) : 0;
+        if (!ok || port < 1 || port > 65535) {
+            return false;
+        }
+    }
+    QWriteLocker locker(&gLock);
+    gRoute = hostPort;
+    return true;
+}
+
+QString Route()
+{
+    QReadLocker locker(&gLock);
+    return gRoute;
+}
+
+QStringList ConnectTo(const QString& url)
+{
+    const QString route = Route();
+    if (route.isEmpty()) {
+        return {};
+    }
+    QStringList entries;
+    for (const QString& host : All()) {
+        entries << host + "::" + route;
+    }
+    const QString host = QUrl(url).host().toLower();
+    if (!All().contains(host) && IsOutside(host)) {
+        entries << host + "::" + route;
+    }
+    return entries;
+}
+
+}  // namespace OutsideHosts

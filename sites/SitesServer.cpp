@@ -1,0 +1,175 @@
+#include "sites/SitesServer.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string HostOf(const httplib::Request& request)
+{
+    std::string host = request.get_header_value("Host");
+    const auto colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(']') == std::string::npos) {
+        host.resize(colon);
+    }
+    return Lower(host);
+}
+
+std::string QueryOf(const httplib::Request& request)
+{
+    const auto mark = request.target.find('?');
+    return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+}
+
+}  // namespace
+
+std::string SitesServer::Recorded::Header(const std::string& name) const
+{
+    const std::string key = Lower(name);
+    for (const auto& [n, v] : Headers) {
+        if (Lower(n) == key) {
+            return v;
+        }
+    }
+    return {};
+}
+
+bool SitesServer::Recorded::HasHeader(const std::string& name) const
+{
+    const std::string key = Lower(name);
+    return std::any_of(Headers.begin(), Headers.end(),
+                       [&](const auto& header) { return Lower(header.first) == key; });
+}
+
+SitesServer::SitesServer() : m_server(std::make_unique<httplib::Server>())
+{
+    // The library's defaults (8 threads, 5 requests per connection) would throttle 30 workers.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(96); };
+    m_server->set_keep_alive_max_count(1000000);
+    m_server->set_keep_alive_timeout(30);
+    m_server->set_payload_max_length(64 * 1024 * 1024);
+    auto serve = [this](const httplib::Request& request, httplib::Response& response) {
+        Serve(request, response);
+    };
+    m_server->Get(".*", serve);
+    m_server->Post(".*", serve);
+    m_server->Put(".*", serve);
+    AddFaultPages(*this);
+}
+
+SitesServer::~SitesServer() { Stop(); }
+
+int SitesServer::Start(const std::string& address, int port)
+{
+    if (port == 0) {
+        m_port = m_server->bind_to_any_port(address);
+    } else {
+        m_port = m_server->bind_to_port(address, port) ? port : -1;
+    }
+    if (m_port < 0) {
+        return -1;
+    }
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running()) {
+        std::this_thread::yield();
+    }
+    return m_port;
+}
+
+void SitesServer::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stopLock);
+        m_stopping = true;
+    }
+    m_stopSignal.notify_all();
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
+    }
+}
+
+std::string SitesServer::HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+void SitesServer::Handle(const std::string& host, const std::string& path, Handler handler)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_handlers[{Lower(host), path}] = std::move(handler);
+}
+
+std::vector<SitesServer::Recorded> SitesServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_requests;
+}
+
+size_t SitesServer::RequestCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_requests.size();
+}
+
+void SitesServer::ClearRequests()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.clear();
+}
+
+bool SitesServer::WaitWhileRunning(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_stopLock);
+    return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+}
+
+void SitesServer::Record(const httplib::Request& request)
+{
+    Recorded recorded;
+    recorded.Method = request.method;
+    recorded.Host = request.get_header_value("Host");
+    recorded.Path = request.path;
+    recorded.Query = QueryOf(request);
+    for (const auto& [name, value] : request.headers) {
+        recorded.Headers.emplace_back(name, value);
+    }
+    recorded.Body = request.body;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_requests.push_back(std::move(recorded));
+}
+
+void SitesServer::Serve(const httplib::Request& request, httplib::Response& response)
+{
+    Record(request);
+    if (const int delay = m_delayMs.load(); delay > 0) {
+        WaitWhileRunning(delay);
+    }
+    const std::string host = HostOf(request);
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_handlers.find({host, request.path});
+        if (it == m_handlers.end()) {
+            it = m_handlers.find({host, "*"});
+        }
+        if (it == m_handlers.end() && request.path.rfind("/_fault/", 0) == 0) {
+            it = m_handlers.find({"*", request.path});
+        }
+        if (it != m_handlers.end()) {
+            handler = it->second;
+        }
+    }
+    if (!handler) {
+        response.status = 404;
+        response.set_content("<html><body>404 Not Found</body></html>", "text/html");
+        return;
+    }
+    handler(request, response);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+// The stand-in outside services on one loopback HTTP server. Requests are dispatched on their
+// Host header (port dropped, case ignored) and path; every request is recorded for the tests.
+// Any host also answers the fault pages under "/_fault/" (see FaultPages.cpp). Handlers run on
+// the server's own threads.
+class SitesServer {
+public:
+    struct Recorded {
+        std::string Method;
+        std::string Host;
+        std::string Path;
+        std::string Query;  // the raw query text after "?", "" when none
+        std::vector<std::pair<std::string, std::string>> Headers;  // as received, in order
+        std::string Body;   // the raw body
+
+        std::string Header(const std::string& name) const;  // "" when absent; case ignored
+        bool HasHeader(const std::string& name) const;
+    };
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    SitesServer();
+    ~SitesServer();
+    SitesServer(const SitesServer&) = delete;
+    SitesServer& operator=(const SitesServer&) = delete;
+
+    // Serves on address:port (port 0: any free port) from a thread of its own; returns the port,
+    // or -1 when it cannot bind.
+    int Start(const std::string& address = "127.0.0.1", int port = 0);
+    void Stop();
+    int Port() const { return m_port; }
+    // "127.0.0.1:PORT", the text that --sites takes.
+    std::string HostPort() const;
+
+    // A page of a service: path "*" answers every path of that host.
+    void Handle(const std::string& host, const std::string& path, Handler handler);
+
+    std::vector<Recorded> Requests() const;
+    size_t RequestCount() const;
+    void ClearRequests();
+
+    // Every answer waits this long first (a slow outside service).
+    void SetDelayMs(int ms) { m_delayMs = ms; }
+
+    // For the fault pages: wait until Stop or until the time is up; false once stopping.
+    bool WaitWhileRunning(int ms);
+
+private:
+    void Serve(const httplib::Request& request, httplib::Response& response);
+    void Record(const httplib::Request& request);
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = -1;
+    std::atomic<int> m_delayMs{0};
+
+    mutable std::mutex m_lock;
+    std::map<std::pair<std::string, std::string>, Handler> m_handlers;
+    std::vector<Recorded> m_requests;
+
+    std::mutex m_stopLock;
+    std::condition_variable m_stopSignal;
+    bool m_stopping = false;
+};
+
+// Adds the fault pages (delays, resets, hangs, huge and deflate bodies, redirect chains, error
+// statuses, encodings, cookies) that any host answers under "/_fault/".
+void AddFaultPages(SitesServer& server);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Opening the store's connections. Every connection gets the same set-up: write-ahead
+// journal and a long busy wait, so that the posting tasks' concurrent inserts queue up instead
+// of failing, and the case-insensitive text rules (collation UNICASE and LIKE) for letters of
+// every script. An empty store gets the schema, the two settings rows and the side-file folders.
+namespace StoreConnection {
+
+// The database file inside the data folder.
+QString DatabasePath();
+
+// Opens the named connection on the calling thread on first use and returns it; raises
+// StoreError when the store cannot be opened. A connection belongs to the thread that opened it.
+QSqlDatabase Open(const QString& name);
+
+// Closes and forgets the named connection; no statement object may be left on it.
+void Close(const QString& name);
+
+// How long a statement waits for a concurrent writer before it fails.
+constexpr int kBusyTimeoutMs = 60000;
+
+}  // namespace StoreConnection

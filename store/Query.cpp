@@ -1,0 +1,148 @@
+#include "store/Query.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include "store/Connection.h"
+#include "store/StoreError.h"
+
+namespace {
+
+// Rewrites ":name" markers outside quoted text into positional "?" markers and lists the names
+// in order, so a name may be bound whatever its case and used more than once.
+QString ToPositional(const QString& text, QStringList& names)
+{
+    QString out;
+    out.reserve(text.size());
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == ':' && i + 1 < text.size() && (text[i + 1].isLetter() || text[i + 1] == '_')) {
+            qsizetype j = i + 1;
+            while (j < text.size() && (text[j].isLetterOrNumber() || text[j] == '_')) {
+                ++j;
+            }
+            names << text.mid(i + 1, j - i - 1).toLower();
+            out += '?';
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+TQuery::TQuery(QString connectionName) : m_connection(std::move(connectionName)) {}
+
+void TQuery::Clear()
+{
+    m_text.clear();
+    m_params.clear();
+    Close();
+}
+
+void TQuery::Add(const QString& text) { m_text += text; }
+
+void TQuery::SetParam(const QString& name, const QVariant& value)
+{
+    QString key = name.startsWith(':') ? name.mid(1) : name;
+    if (value.typeId() == QMetaType::Bool) {
+        m_params.insert(key.toLower(), value.toBool() ? -1 : 0);
+    } else {
+        m_params.insert(key.toLower(), value);
+    }
+}
+
+void TQuery::Open() { Run(true); }
+
+void TQuery::ExecSQL() { Run(false); }
+
+void TQuery::Close()
+{
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_row = 0;
+}
+
+QVariant TQuery::FieldByName(const QString& name) const
+{
+    const auto it = m_fieldIndex.constFind(name.toLower());
+    if (it == m_fieldIndex.constEnd()) {
+        throw StoreError("no column " + name);
+    }
+    return Field(*it);
+}
+
+QVariant TQuery::Field(int index) const
+{
+    if (Eof() || index < 0 || index >= static_cast<int>(m_rows[m_row].size())) {
+        throw StoreError(QString("no value at column %1").arg(index));
+    }
+    return m_rows[m_row][index];
+}
+
+void TQuery::Run(bool select)
+{
+    Close();
+    QSqlDatabase db = StoreConnection::Open(m_connection);
+    QStringList names;
+    const QString positional = ToPositional(m_text, names);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(positional)) {
+        throw StoreError(query.lastError().text() + " in: " + m_text);
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        const auto it = m_params.constFind(names[i]);
+        if (it == m_params.constEnd()) {
+            throw StoreError("unbound parameter :" + names[i] + " in: " + m_text);
+        }
+        query.bindValue(i, it->isNull() && it->typeId() == QMetaType::UnknownType
+                               ? QVariant(QMetaType::fromType<QString>())
+                               : *it);
+    }
+    if (!query.exec()) {
+        throw StoreError(query.lastError().text() + " in: " + m_text);
+    }
+    if (select) {
+        const QSqlRecord record = query.record();
+        for (int c = 0; c < record.count(); ++c) {
+            m_fieldNames << record.fieldName(c);
+            m_fieldIndex.insert(record.fieldName(c).toLower(), c);
+        }
+        const int columns = record.count();
+        while (query.next()) {
+            std::vector<QVariant> row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                row.push_back(query.value(c));
+            }
+            m_rows.push_back(std::move(row));
+        }
+        if (query.lastError().isValid()) {
+            Close();
+            throw StoreError(query.lastError().text() + " in: " + m_text);
+        }
+    } else {
+        m_rowsAffected = query.numRowsAffected();
+        m_lastInsertId = query.lastInsertId().isValid() ? query.lastInsertId().toLongLong() : -1;
+    }
+    query.finish();
+}

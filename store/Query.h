@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+// One statement object on a connection: clear its text, add the statement, set the named
+// parameters (":Name", bound by name ignoring case), then Open a SELECT or ExecSQL anything
+// else. Open reads every row at once, so RecordCount is known before the first row is read and
+// no read stays open on the connection between statements. Failures raise StoreError.
+// Used on the thread that owns its connection only.
+class TQuery {
+public:
+    explicit TQuery(QString connectionName);
+
+    void Clear();
+    void Add(const QString& text);
+    const QString& Text() const { return m_text; }
+
+    // Booleans are stored as the Yes/No integers -1 and 0.
+    void SetParam(const QString& name, const QVariant& value);
+
+    void Open();
+    void ExecSQL();
+    void Close();
+
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    bool Eof() const { return m_row >= m_rows.size(); }
+    void First() { m_row = 0; }
+    void Next() { ++m_row; }
+    QVariant FieldByName(const QString& name) const;
+    QVariant Field(int index) const;
+    QStringList FieldNames() const { return m_fieldNames; }
+    // The key the store gave the row of the last INSERT.
+    qint64 LastInsertId() const { return m_lastInsertId; }
+    int RowsAffected() const { return m_rowsAffected; }
+
+private:
+    void Run(bool select);
+
+    QString m_connection;
+    QString m_text;
+    QHash<QString, QVariant> m_params;  // lower-case name -> value
+    std::vector<std::vector<QVariant>> m_rows;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex;  // lower-case name -> column
+    size_t m_row = 0;
+    qint64 m_lastInsertId = -1;
+    int m_rowsAffected = 0;
+};

@@ -1,0 +1,123 @@
+#include "store/Schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "store/StoreError.h"
+
+namespace {
+
+// Yes/No columns hold -1 and 0; AutoNumber keys never reuse a number; AddDate is the local
+// time of insertion; every text column compares without regard to letter case.
+const char* const kTables[] = {
+    "CREATE TABLE Q_TaokeGroup ("
+    " GId INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " GName TEXT COLLATE UNICASE)",
+
+    "CREATE TABLE Q_Aticles ("
+    " AId INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " GId INTEGER,"
+    " ATitle TEXT COLLATE UNICASE,"
+    " ADetailLink TEXT COLLATE UNICASE,"
+    " AImageLink TEXT COLLATE UNICASE,"
+    " ATaokeCode TEXT COLLATE UNICASE,"
+    " APrice TEXT COLLATE UNICASE,"
+    " AYongjin TEXT COLLATE UNICASE,"
+    " ATuiCount TEXT COLLATE UNICASE,"
+    " IsShop INTEGER NOT NULL DEFAULT 0,"
+    " ATaokeLink TEXT COLLATE UNICASE,"
+    " AHtmlContent TEXT COLLATE UNICASE,"
+    " IsChuli INTEGER NOT NULL DEFAULT 0,"
+    " IsSuccess INTEGER NOT NULL DEFAULT 0,"
+    " AddDate TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')))",
+
+    "CREATE TABLE Q_QAticles ("
+    " AId INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " GId INTEGER,"
+    " ATitle TEXT COLLATE UNICASE,"
+    " ALink TEXT COLLATE UNICASE,"
+    " IsChuli INTEGER NOT NULL DEFAULT 0,"
+    " IsSuccess INTEGER NOT NULL DEFAULT 0,"
+    " IsPost INTEGER NOT NULL DEFAULT 0,"
+    " AddDate TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')))",
+
+    "CREATE TABLE Q_TaokeCode ("
+    " TId INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " TTitle TEXT COLLATE UNICASE,"
+    " TCode TEXT COLLATE UNICASE,"
+    " Gid INTEGER,"
+    " AddDate TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')),"
+    " IsUsed INTEGER NOT NULL DEFAULT 0)",
+
+    "CREATE TABLE Q_Rules ("
+    " RId INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " RName TEXT COLLATE UNICASE,"
+    " RCode TEXT COLLATE UNICASE)",
+
+    "CREATE TABLE Q_BlogUsers ("
+    " UId INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " GId INTEGER,"
+    " BlogType INTEGER,"
+    " BlogUserName TEXT COLLATE UNICASE,"
+    " BlogPassWord TEXT COLLATE UNICASE,"
+    " BlogTitle TEXT COLLATE UNICASE,"
+    " Active INTEGER NOT NULL DEFAULT 0)",
+
+    "CREATE TABLE Q_AUMapping ("
+    " QAId INTEGER,"
+    " UId INTEGER)",
+
+    "CREATE TABLE Q_SysParams ("
+    " ParamName TEXT COLLATE UNICASE,"
+    " ParamValue TEXT COLLATE UNICASE)",
+
+    // The lookups the runs make row by row: products and articles by group, the harvest's and
+    // the collection's existence tests, and the posting marks of an account.
+    "CREATE INDEX IX_Aticles_Group ON Q_Aticles(GId, ATaokeCode)",
+    "CREATE INDEX IX_QAticles_Group ON Q_QAticles(GId, ATitle)",
+    "CREATE INDEX IX_TaokeCode_Group ON Q_TaokeCode(Gid)",
+    "CREATE INDEX IX_AUMapping_User ON Q_AUMapping(UId, QAId)",
+
+    "INSERT INTO Q_SysParams(ParamName, ParamValue) VALUES('XJCK', '')",
+    "INSERT INTO Q_SysParams(ParamName, ParamValue) VALUES('WZLK', '')",
+};
+
+void Exec(QSqlDatabase& db, const QString& text)
+{
+    QSqlQuery query(db);
+    if (!query.exec(text)) {
+        throw StoreError(query.lastError().text() + " in: " + text);
+    }
+}
+
+}  // namespace
+
+namespace Schema {
+
+void CreateIfEmpty(QSqlDatabase& db)
+{
+    // The immediate transaction keeps two connections that open a new store at once from both
+    // creating it.
+    Exec(db, "BEGIN IMMEDIATE");
+    try {
+        QSqlQuery count(db);
+        if (!count.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") ||
+            !count.next()) {
+            throw StoreError(count.lastError().text());
+        }
+        const bool empty = count.value(0).toInt() == 0;
+        count.finish();
+        if (empty) {
+            for (const char* statement : kTables) {
+                Exec(db, QString::fromUtf8(statement));
+            }
+        }
+        Exec(db, "COMMIT");
+    } catch (...) {
+        QSqlQuery(db).exec("ROLLBACK");
+        throw;
+    }
+}
+
+}  // namespace Schema

@@ -1,0 +1,12 @@
+#pragma once
+
+class QSqlDatabase;
+
+// The eight tables and the two settings rows of an empty store.
+namespace Schema {
+
+// Creates the tables, their indexes and the settings rows XJCK and WZLK when the store holds
+// no table yet; a store that has tables is left as it is. Raises StoreError.
+void CreateIfEmpty(QSqlDatabase& db);
+
+}  // namespace Schema

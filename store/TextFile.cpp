@@ -1,0 +1,93 @@
+#include "store/TextFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "store/AppFolder.h"
+#include "store/StoreError.h"
+#include "store/TextFunctions.h"
+
+namespace TextFile {
+
+QString DetailPath(qint64 product)
+{
+    return AppFolder::File("TBDetails/" + QString::number(product) + ".txt");
+}
+
+QString ArticlePath(qint64 article)
+{
+    return AppFolder::File("Aticles/" + QString::number(article) + ".txt");
+}
+
+QString LoginPath() { return AppFolder::File("userinfo.tmp"); }
+
+QString NormalizeLines(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    qsizetype lineStart = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += QStringView(text).mid(lineStart, i - lineStart);
+            out += QLatin1String("\r\n");
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
+                ++i;
+            }
+            lineStart = i + 1;
+        }
+    }
+    if (lineStart < n) {
+        out += QStringView(text).mid(lineStart);
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+void Write(const QString& path, const QString& text, bool ownerOnly)
+{
+    QFile file(path);
+    const auto permissions = ownerOnly ? (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                                       : (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (ownerOnly && file.exists() && !file.setPermissions(permissions)) {
+        throw StoreError("cannot protect " + path);
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, permissions)) {
+        throw StoreError("cannot write " + path + ": " + file.errorString());
+    }
+    const QByteArray bytes = ToNarrow(NormalizeLines(text));
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        throw StoreError("cannot write " + path + ": " + file.errorString());
+    }
+}
+
+QString Read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw StoreError("cannot read " + path + ": " + file.errorString());
+    }
+    const QByteArray bytes = file.readAll();
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.mid(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        text = decoder.decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(QStringConverter::Utf16BE);
+        text = decoder.decode(bytes.mid(2));
+    } else {
+        text = FromNarrow(bytes);
+    }
+    return NormalizeLines(text);
+}
+
+QString ReadIfExists(const QString& path)
+{
+    return QFile::exists(path) ? Read(path) : QString();
+}
+
+}  // namespace TextFile
