@@ -138,7 +138,11 @@ void SitesServer::Record(const httplib::Request& request)
     recorded.Path = request.path;
     recorded.Query = QueryOf(request);
     for (const auto& [name, value] : request.headers) {
-        recorded.Headers.emplace_back(name, value);
+        // The library files the peer's addresses among the headers; they were never sent.
+        if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" &&
+            name != "LOCAL_PORT") {
+            recorded.Headers.emplace_back(name, value);
+        }
     }
     recorded.Body = request.body;
     std::lock_guard<std::mutex> lock(m_lock);

@@ -6,7 +6,8 @@
 
 // Every statement the system runs on the store, grouped by the job that runs it. Numbers are
 // written into the text; every other value is a named parameter (see each comment). Boolean
-// parameters are stored as -1 and 0 by TQuery.
+// parameters are stored as -1 and 0 by TQuery. Lists and feeds read their rows in key order,
+// the order in which the rows were added, whatever index the engine chooses.
 namespace Sql {
 
 inline QString Num(qint64 n) { return QString::number(n); }
@@ -76,7 +77,8 @@ inline QString RefreshArticle(qint64 group)
 // Article contents. Parameter :ATitle for the report with a title.
 inline QString ArticlesToFetch(qint64 group)
 {
-    return "SELECT AId,GId,ALink FROM Q_QAticles WHERE IsChuli = 0 AND GId = " + Num(group);
+    return "SELECT AId,GId,ALink FROM Q_QAticles WHERE IsChuli = 0 AND GId = " + Num(group) +
+           " ORDER BY AId";
 }
 inline QString ContentStoredWithTitle(qint64 article)
 {
@@ -107,7 +109,7 @@ inline QString StoreCode(qint64 group)
 // Publishing: the accounts on the window thread, the rest on each task connection.
 inline QString ActiveAccounts(qint64 group)
 {
-    return "SELECT * FROM Q_BlogUsers WHERE Active = -1 AND GId = " + Num(group);
+    return "SELECT * FROM Q_BlogUsers WHERE Active = -1 AND GId = " + Num(group) + " ORDER BY UId";
 }
 inline QString UnpostedArticles(int count, qint64 account, bool random)
 {
@@ -126,15 +128,15 @@ inline QString MarkPosted(qint64 article, qint64 account)
 }
 
 // Selectors of the main window; the columns are read by position.
-inline QString GroupSelector() { return "SELECT GId,GName FROM Q_TaokeGroup"; }
-inline QString RuleSelector() { return "SELECT RId,RName,RCode FROM Q_Rules"; }
+inline QString GroupSelector() { return "SELECT GId,GName FROM Q_TaokeGroup ORDER BY GId"; }
+inline QString RuleSelector() { return "SELECT RId,RName,RCode FROM Q_Rules ORDER BY RId"; }
 
 // Group tree and record lists. Parameter :gname.
-inline QString GroupTree() { return "SELECT GId,GName FROM Q_TaokeGroup"; }
-inline QString ProductList(qint64 group) { return "SELECT * FROM Q_Aticles  WHERE GId = " + Num(group); }
-inline QString ArticleList(qint64 group) { return "SELECT * FROM Q_QAticles  WHERE GId = " + Num(group); }
-inline QString CodeList(qint64 group) { return "SELECT * FROM Q_TaokeCode WHERE Gid = " + Num(group); }
-inline QString RuleList() { return "SELECT * FROM Q_Rules"; }
+inline QString GroupTree() { return "SELECT GId,GName FROM Q_TaokeGroup ORDER BY GId"; }
+inline QString ProductList(qint64 group) { return "SELECT * FROM Q_Aticles  WHERE GId = " + Num(group) + " ORDER BY AId"; }
+inline QString ArticleList(qint64 group) { return "SELECT * FROM Q_QAticles  WHERE GId = " + Num(group) + " ORDER BY AId"; }
+inline QString CodeList(qint64 group) { return "SELECT * FROM Q_TaokeCode WHERE Gid = " + Num(group) + " ORDER BY TId"; }
+inline QString RuleList() { return "SELECT * FROM Q_Rules ORDER BY RId"; }
 inline QString AddGroup() { return "INSERT INTO Q_TaokeGroup(GName)VALUES(:gname)"; }
 inline QString NewestGroup() { return "SELECT GId,GName FROM Q_TaokeGroup ORDER BY GId DESC LIMIT 1"; }
 inline QString RenameGroup(qint64 group)
@@ -204,7 +206,7 @@ inline QString AccountFilter(qint64 group, bool byName)
 }
 inline QString AccountList(qint64 group, bool byName)
 {
-    return "SELECT * FROM Q_BlogUsers " + AccountFilter(group, byName);
+    return "SELECT * FROM Q_BlogUsers " + AccountFilter(group, byName) + " ORDER BY UId";
 }
 inline QString DeleteListedAccounts(qint64 group, bool byName)
 {

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <set>
+
+#include <httplib.h>
+
+#include "engine/Gbk.h"
+#include "engine/HTTPtask.h"
+#include "engine/OutsideHosts.h"
+#include "sites/SitesServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// An HTTP worker whose job is a script of requests given by the test.
+class ProbeTask : public THTTPtask {
+public:
+    std::function<void(ProbeTask&)> Script;
+
+    using THTTPtask::HttpGet;
+    using THTTPtask::HttpPost;
+
+protected:
+    void Process() override { Script(*this); }
+};
+
+class ProbePool : public THTTPtaskPool {
+public:
+    std::function<void(ProbeTask&)> Script;
+    ProbePool() { WorkerClass = [] { return new ProbeTask; }; }
+
+protected:
+    void PrepareWorker(int slot, TTaskRecord& record) override
+    {
+        THTTPtaskPool::PrepareWorker(slot, record);
+        static_cast<ProbeTask*>(WorkerAt(slot))->Script = Script;
+    }
+};
+
+class HttpTaskTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(server.Start(), 0);
+        base = QString::fromStdString("http://" + server.HostPort());
+    }
+    void TearDown() override { OutsideHosts::SetRoute(""); }
+
+    // Runs the script on one worker of a real pool and waits for the run to end.
+    void RunTask(const std::function<void(ProbeTask&)>& script, int readTimeout = 5000)
+    {
+        ProbePool pool;
+        bool done = false;
+        pool.OnFinished = [&done](TThreadPool*) { done = true; };
+        pool.OnTerminated = [&done](TThreadPool*) { done = true; };
+        pool.ReadTimeout = readTimeout;
+        pool.Script = script;
+        pool.AddTask(0, nullptr);
+        pool.Start();
+        ASSERT_TRUE(PumpUntil([&] { return done; }, 30000));
+    }
+
+    QString Get(const QString& path, bool utf8 = false)
+    {
+        QString response;
+        RunTask([&](ProbeTask& task) {
+            task.Utf8Response = utf8;
+            task.HttpGet(base + path);
+            response = task.Response;
+        });
+        return response;
+    }
+
+    SitesServer server;
+    QString base;
+};
+
+TEST_F(HttpTaskTest, EveryRequestCarriesTheFixedHeaders)
+{
+    RunTask([&](ProbeTask& task) {
+        task.HttpGet(base + "/_fault/echo");
+        task.Referer = "http://www.alimama.com/from";
+        task.HostHeader = "www.alimama.com";
+        QStringList fields = {"a=1"};
+        task.HttpPost(base + "/_fault/echo", fields);
+    });
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const std::map<std::string, std::string> fixed = {
+        {"Cache-Control", "no-cache"},
+        {"Content-Type", "application/x-www-form-urlencoded"},
+        {"Accept",
+         "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+         "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*"},
+        {"Accept-Language", "en-US,zh-cn;q=0.5"},
+        {"Accept-Charset", "utf-8;q=0.7,*;q=0.7"},
+        {"Connection", "Keep-Alive"},
+        {"Accept-Encoding", "deflate"},
+        {"User-Agent",
+         "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 2.0.50727; .NET CLR "
+         "3.0.04506.648; .NET CLR 3.5.21022)"},
+    };
+    for (const auto& request : requests) {
+        for (const auto& [name, value] : fixed) {
+            EXPECT_EQ(request.Header(name), value) << request.Method << " " << name;
+        }
+    }
+    std::set<std::string> getNames;
+    for (const auto& [name, value] : requests[0].Headers) {
+        getNames.insert(name);
+    }
+    std::set<std::string> expected = {"Host"};
+    for (const auto& [name, value] : fixed) {
+        expected.insert(name);
+    }
+    EXPECT_EQ(getNames, expected) << "nothing else goes on the wire with a GET";
+    EXPECT_EQ(requests[0].Method, "GET");
+    EXPECT_EQ(requests[1].Method, "POST");
+    EXPECT_EQ(requests[1].Header("Referer"), "http://www.alimama.com/from");
+    EXPECT_EQ(requests[1].Header("Host"), "www.alimama.com");
+    EXPECT_FALSE(requests[1].HasHeader("Expect"));
+    EXPECT_EQ(requests[1].Body, "a=1");
+}
+
+TEST_F(HttpTaskTest, PostBodiesOnTheWire)
+{
+    struct Case {
+        bool gbk;
+        bool raw;
+        QStringList fields;
+        std::string body;
+    } cases[] = {
+        {false, false, {"v=50%"}, "v=50%2525"},
+        {false, false, {"a=中 文", "b=1"}, "a=%E4%B8%AD%20%E6%96%87&b=1"},
+        {false, true, {"a=1%", "b=x&y"}, "a=1%25&b=x%26y"},
+        {false, true, {"", "b=2"}, "b=2"},
+        {true, false, {"c=a&b", "t=x&y"}, "c=a%26b&t=x%2526y"},
+        {true, false, {"t=中"}, "t=%D6%D0"},
+        {true, true, {"t=中"}, "t=%D6%D0"},
+    };
+    for (const Case& c : cases) {
+        server.ClearRequests();
+        RunTask([&](ProbeTask& task) {
+            task.GbkForm = c.gbk;
+            task.RawForm = c.raw;
+            QStringList fields = c.fields;
+            task.HttpPost(base + "/_fault/echo", fields);
+        });
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Body, c.body) << c.fields.join('|').toStdString();
+    }
+}
+
+TEST_F(HttpTaskTest, AnExplicitCookieTextReplacesTheCollectedCookies)
+{
+    std::vector<QString> seen;
+    RunTask([&](ProbeTask& task) {
+        task.HttpGet(base + "/_fault/setcookie?a=1");
+        EXPECT_TRUE(task.ResponseHeaders.contains("Set-Cookie: a=1; Path=/"))
+            << task.ResponseHeaders.join('|').toStdString();
+        task.HttpGet(base + "/_fault/cookies");
+        seen.push_back(task.Response);
+        task.CookieText = "x=9";
+        task.HttpGet(base + "/_fault/cookies");
+        seen.push_back(task.Response);
+        task.CookieText.clear();
+        task.HttpGet(base + "/_fault/cookies");
+        seen.push_back(task.Response);
+    });
+    EXPECT_EQ(seen, std::vector<QString>({"a=1", "x=9", "x=9"}));
+}
+
+TEST_F(HttpTaskTest, CookiesDoNotCrossWorkers)
+{
+    RunTask([&](ProbeTask& task) { task.HttpGet(base + "/_fault/setcookie?a=1"); });
+    EXPECT_EQ(Get("/_fault/cookies"), "");
+}
+
+TEST_F(HttpTaskTest, FailedRequestsLeaveAnEmptyResponse)
+{
+    struct Case {
+        const char* path;
+        QString response;
+    } cases[] = {
+        {"/_fault/redirect?n=15", "arrived"},
+        {"/_fault/redirect?n=16", ""},
+        {"/_fault/status?code=500", ""},
+        {"/_fault/status?code=404", ""},
+        {"/_fault/reset", ""},
+        {"/_fault/page?size=5", "<p>Th"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Get(c.path), c.response) << c.path;
+    }
+}
+
+TEST_F(HttpTaskTest, ARefusedConnectionGivesAnEmptyResponse)
+{
+    SitesServer closed;
+    const int port = closed.Start();
+    closed.Stop();
+    QString response = "unset";
+    RunTask([&](ProbeTask& task) {
+        task.HttpGet(QString("http://127.0.0.1:%1/").arg(port));
+        response = task.Response;
+    });
+    EXPECT_EQ(response, "");
+}
+
+TEST_F(HttpTaskTest, NoDataForTheReadTimeOutFailsTheRequest)
+{
+    for (const char* path : {"/_fault/hang?ms=20000", "/_fault/stall?ms=20000"}) {
+        QString response = "unset";
+        qint64 elapsed = 0;
+        RunTask(
+            [&](ProbeTask& task) {
+                QElapsedTimer timer;
+                timer.start();
+                task.HttpGet(base + path);
+                elapsed = timer.elapsed();
+                response = task.Response;
+            },
+            300);
+        EXPECT_EQ(response, "") << path;
+        EXPECT_GE(elapsed, 250) << path;
+        EXPECT_LT(elapsed, 5000) << path;
+    }
+}
+
+TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndTheTaskGoesOn)
+{
+    ProbePool pool;
+    bool terminated = false;
+    pool.OnTerminated = [&terminated](TThreadPool*) { terminated = true; };
+    QString first = "unset";
+    QString second;
+    qint64 blocked = 0;
+    pool.Script = [&](ProbeTask& task) {
+        QElapsedTimer timer;
+        timer.start();
+        task.HttpGet(base + "/_fault/hang?ms=20000");
+        blocked = timer.elapsed();
+        first = task.Response;
+        task.HttpGet(base + "/_fault/page?size=3");
+        second = task.Response;
+    };
+    pool.AddTask(0, nullptr);
+    pool.Start();
+    ASSERT_TRUE(PumpUntil([&] { return server.RequestCount() == 1; }));
+    PumpFor(100);
+    pool.Stop();
+    ASSERT_TRUE(PumpUntil([&] { return terminated; }));
+    EXPECT_EQ(first, "");
+    EXPECT_LT(blocked, 3000);
+    EXPECT_EQ(second, "<p>") << "the next request connects again";
+}
+
+TEST_F(HttpTaskTest, BodiesAreDecodedAsGbkOrUtf8)
+{
+    EXPECT_EQ(Get("/_fault/gbk"), QString::fromUtf8("中文页面"));
+    EXPECT_EQ(Get("/_fault/utf8", true), QString::fromUtf8("中文页面"));
+    EXPECT_NE(Get("/_fault/utf8", false), QString::fromUtf8("中文页面"));
+    QString posted;
+    RunTask([&](ProbeTask& task) {
+        task.Utf8Response = true;  // a POST answer is always read as GBK
+        QStringList fields;
+        task.HttpPost(base + "/_fault/gbk", fields);
+        posted = task.Response;
+    });
+    EXPECT_EQ(posted, QString::fromUtf8("中文页面"));
+}
+
+TEST_F(HttpTaskTest, DeflateBodiesAreDecoded)
+{
+    const QString body = Get("/_fault/deflate");
+    EXPECT_TRUE(body.startsWith("deflate body ok\n"));
+    EXPECT_EQ(body.size(), 200 * 16);
+}
+
+TEST_F(HttpTaskTest, HugeBodiesArriveWhole)
+{
+    EXPECT_EQ(Get("/_fault/huge?mb=8").size(), 8 * 1024 * 1024);
+}
+
+TEST_F(HttpTaskTest, OutsideHostsAreRoutedToTheStandInKeepingTheirHostName)
+{
+    ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(server.HostPort())));
+    server.Handle("www.alimama.com", "/hello", [](const auto&, auto& r) {
+        r.set_content("alimama here", "text/plain");
+    });
+    server.Handle("alice.blog.163.com", "/", [](const auto&, auto& r) {
+        r.set_content("alice here", "text/plain");
+    });
+    QStringList answers;
+    RunTask([&](ProbeTask& task) {
+        for (const char* url : {"http://www.alimama.com/hello", "http://alice.blog.163.com/",
+                                "http://www.alimama.com/_fault/redirect?n=2"}) {
+            task.HttpGet(url);
+            answers << task.Response;
+        }
+    });
+    EXPECT_EQ(answers, QStringList({"alimama here", "alice here", "arrived"}));
+    const auto requests = server.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Host, "www.alimama.com");
+    EXPECT_EQ(requests[1].Host, "alice.blog.163.com");
+}
+
+}  // namespace

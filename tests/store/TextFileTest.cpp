@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+#include "store/RememberLogin.h"
+#include "store/StoreError.h"
+#include "store/TextFile.h"
+#include "store/TextFunctions.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void PutBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class TextFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder.Path() + "/TBDetails")); }
+    TempDataFolder folder;
+};
+
+TEST_F(TextFileTest, PathsAreNamedByNumber)
+{
+    EXPECT_EQ(TextFile::DetailPath(57), folder.Path() + "/TBDetails/57.txt");
+    EXPECT_EQ(TextFile::ArticlePath(3), folder.Path() + "/Aticles/3.txt");
+    EXPECT_EQ(TextFile::LoginPath(), folder.Path() + "/userinfo.tmp");
+}
+
+TEST_F(TextFileTest, WritingEndsEveryLineWithCrLf)
+{
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {"", ""},
+        {"one", "one\r\n"},
+        {"a\nb", "a\r\nb\r\n"},
+        {"a\rb\r\n", "a\r\nb\r\n"},
+        {"a\r\n\r\nb", "a\r\n\r\nb\r\n"},
+        {"\n", "\r\n"},
+        {"中文", "\xd6\xd0\xce\xc4\r\n"},
+    };
+    const QString path = TextFile::DetailPath(1);
+    for (const Case& c : cases) {
+        TextFile::Write(path, c.text);
+        EXPECT_EQ(Bytes(path), c.bytes) << c.text.toStdString();
+    }
+}
+
+TEST_F(TextFileTest, ReadingNormalizesLinesAndHonoursByteOrderMarks)
+{
+    const QString path = TextFile::DetailPath(2);
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"l1\nl2\n", "l1\r\nl2\r\n"},
+        {"l1\nl2", "l1\r\nl2\r\n"},
+        {"\xEF\xBB\xBF\xE4\xB8\xAD\n", "中\r\n"},
+        {QByteArray("\xFF\xFE\x2D\x4E\n\x00", 6), "中\r\n"},
+        {QByteArray("\xFE\xFF\x4E\x2D\x00\n", 6), "中\r\n"},
+        {"\xd6\xd0\xce\xc4", "中文\r\n"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        PutBytes(path, c.bytes);
+        EXPECT_EQ(TextFile::Read(path), c.text) << c.bytes.toHex().toStdString();
+    }
+}
+
+TEST_F(TextFileTest, CharactersOutsideGbkSurviveAndGbkFilesReadUnchanged)
+{
+    const QString path = TextFile::DetailPath(3);
+    const QString text = QString::fromUtf8("宝贝 𠀀𪚥 ₿ 한국어\r\n");
+    TextFile::Write(path, text);
+    EXPECT_EQ(TextFile::Read(path), text);
+
+    QStringEncoder gbk("GBK");
+    const QString gbkText = QString::fromUtf8("淘宝客推广，价格￥9.9\r\n");
+    PutBytes(path, gbk.encode(gbkText));
+    EXPECT_EQ(TextFile::Read(path), gbkText);
+}
+
+TEST_F(TextFileTest, MissingFilesAndFolders)
+{
+    EXPECT_EQ(TextFile::ReadIfExists(TextFile::DetailPath(404)), QString());
+    EXPECT_THROW(TextFile::Read(TextFile::DetailPath(404)), StoreError);
+    EXPECT_THROW(TextFile::Write(TextFile::ArticlePath(1), "x"), StoreError)
+        << "the Aticles folder does not exist";
+}
+
+TEST_F(TextFileTest, RememberedLoginRoundTrip)
+{
+    EXPECT_FALSE(RestoreLogin().has_value());
+    RememberLogin("  淘客小王 ", " pass word ", true);
+    const QByteArray bytes = Bytes(TextFile::LoginPath());
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), 1);
+    const auto login = RestoreLogin();
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->first, QString::fromUtf8("淘客小王"));
+    EXPECT_EQ(login->second, "pass word");
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(TextFile::LoginPath()) & others, 0);
+    EXPECT_TRUE(QFile::permissions(TextFile::LoginPath()) & QFileDevice::ReadOwner);
+
+    RememberLogin("u", "p", false);
+    EXPECT_FALSE(QFile::exists(TextFile::LoginPath()));
+    EXPECT_FALSE(RestoreLogin().has_value());
+}
+
+TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing)
+{
+    RememberLogin("user", "pa=ss", true);
+    EXPECT_FALSE(RestoreLogin().has_value()) << "three pieces";
+    for (const QByteArray& content : {QByteArray("not hex\r\n"), QByteArray(""), QByteArray("AB\r\n"),
+                                      QByteArray("\r\n")}) {
+        PutBytes(TextFile::LoginPath(), content);
+        EXPECT_FALSE(RestoreLogin().has_value()) << content.constData();
+    }
+    // A file that other users could read is made private when it is written again.
+    QFile::setPermissions(TextFile::LoginPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadOther);
+    RememberLogin("user", "pass", true);
+    EXPECT_FALSE(QFile::permissions(TextFile::LoginPath()) & QFileDevice::ReadOther);
+    ASSERT_TRUE(RestoreLogin().has_value());
+}
+
+}  // namespace
