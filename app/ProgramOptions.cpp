@@ -5,8 +5,7 @@
 
 namespace ProgramOptions {
 
-bool Apply(QStringList& args, QString& error)
-{
+bool Apply(QStringList& args, QString& error) {
     QStringList rest;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];

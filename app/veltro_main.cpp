@@ -8,8 +8,7 @@
 #include "store/StoreError.h"
 #include "store/dm.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Veltro");
     QStringList args = app.arguments().mid(1);

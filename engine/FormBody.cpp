@@ -8,22 +8,19 @@ namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
-void AppendEscaped(QByteArray& out, unsigned char byte)
-{
+void AppendEscaped(QByteArray& out, unsigned char byte) {
     out += '%';
     out += kHex[byte >> 4];
     out += kHex[byte & 0x0F];
 }
 
-QString EscapeSeparators(QString line)
-{
+QString EscapeSeparators(QString line) {
     return line.replace('%', "%25").replace('&', "%26");
 }
 
 }  // namespace
 
-QByteArray UrlEncodePlus(const QByteArray& bytes)
-{
+QByteArray UrlEncodePlus(const QByteArray& bytes) {
     static const QByteArray kKept = "!$'()*-.@_";
     QByteArray out;
     out.reserve(bytes.size() * 3);
@@ -44,8 +41,7 @@ QByteArray UrlEncodePlus(const QByteArray& bytes)
     return out;
 }
 
-QByteArray UrlEncodeBytes(const QByteArray& bytes)
-{
+QByteArray UrlEncodeBytes(const QByteArray& bytes) {
     static const QByteArray kEscaped = "#%*<>[]";
     QByteArray input = bytes;
     if (input.endsWith('&')) {
@@ -64,8 +60,7 @@ QByteArray UrlEncodeBytes(const QByteArray& bytes)
     return out;
 }
 
-QByteArray GbkBody(const QStringList& fields)
-{
+QByteArray GbkBody(const QStringList& fields) {
     if (fields.isEmpty()) {
         return {};
     }
@@ -79,8 +74,7 @@ QByteArray GbkBody(const QStringList& fields)
     return head + UrlEncodeBytes(Gbk::Encode(tail));
 }
 
-QByteArray RawBody(const QStringList& fields)
-{
+QByteArray RawBody(const QStringList& fields) {
     QString text;
     for (const QString& field : fields) {
         const QString line = EscapeSeparators(field);
@@ -92,8 +86,7 @@ QByteArray RawBody(const QStringList& fields)
     return text.toUtf8();
 }
 
-QByteArray DefaultBody(QStringList& fields)
-{
+QByteArray DefaultBody(QStringList& fields) {
     static const QByteArray kEscaped = "*#%<> []";
     QList<QByteArray> lines;
     for (QString& field : fields) {

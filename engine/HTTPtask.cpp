@@ -3,16 +3,14 @@
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
 
-void THTTPtask::Run()
-{
+void THTTPtask::Run() {
     {
         std::lock_guard<std::mutex> lock(m_clientLock);
         m_client = std::make_unique<THttpClient>();
     }
     struct FreeClient {
         THTTPtask* task;
-        ~FreeClient()
-        {
+        ~FreeClient() {
             std::lock_guard<std::mutex> lock(task->m_clientLock);
             task->m_client.reset();
         }
@@ -22,16 +20,14 @@ void THTTPtask::Run()
     }
 }
 
-void THTTPtask::Abort()
-{
+void THTTPtask::Abort() {
     std::lock_guard<std::mutex> lock(m_clientLock);
     if (m_client) {
         m_client->Abort();
     }
 }
 
-QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStringList& fields)
-{
+QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStringList& fields) {
     try {
         THttpClient::Request request;
         request.Method = method == "hmPost" ? "POST" : "GET";
@@ -60,21 +56,18 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
     }
 }
 
-void THTTPtask::HttpGet(const QString& url)
-{
+void THTTPtask::HttpGet(const QString& url) {
     QStringList noFields;
     const QByteArray body = Request("hmGet", url, noFields);
     Response = Utf8Response ? QString::fromUtf8(body) : Gbk::Decode(body);
 }
 
-void THTTPtask::HttpPost(const QString& url, QStringList& fields)
-{
+void THTTPtask::HttpPost(const QString& url, QStringList& fields) {
     const QByteArray body = Request("hmPost", url, fields);
     Response = Gbk::Decode(body);
 }
 
-void THTTPtaskPool::PrepareWorker(int slot, TTaskRecord&)
-{
+void THTTPtaskPool::PrepareWorker(int slot, TTaskRecord&) {
     auto* worker = static_cast<THTTPtask*>(WorkerAt(slot));
     worker->ReadTimeout = ReadTimeout;
     worker->OnStatus = OnStatus;

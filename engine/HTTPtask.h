@@ -13,7 +13,7 @@
 // leaves Response empty). Process is the job; Abort (window thread) fails the open request.
 class THTTPtask : public TAdvThreadTask {
     Q_OBJECT
-public:
+  public:
     int ReadTimeout = 50000;
     QString CookieText;
     QString Referer;
@@ -26,7 +26,7 @@ public:
 
     void Abort() override;
 
-protected:
+  protected:
     void Run() override;
     virtual bool CanProcess() { return true; }
     virtual void Process() = 0;
@@ -34,7 +34,7 @@ protected:
     void HttpGet(const QString& url);
     void HttpPost(const QString& url, QStringList& fields);
 
-private:
+  private:
     QByteArray Request(const QByteArray& method, const QString& url, QStringList& fields);
 
     std::mutex m_clientLock;  // guards m_client against Abort from the window thread
@@ -44,10 +44,10 @@ private:
 // A pool of HTTP workers: hands every new worker the read time-out and the status handler.
 class THTTPtaskPool : public TThreadPool {
     Q_OBJECT
-public:
+  public:
     int ReadTimeout = 50000;
     TAdvThreadTask::StatusHandler OnStatus;
 
-protected:
+  protected:
     void PrepareWorker(int slot, TTaskRecord& record) override;
 };

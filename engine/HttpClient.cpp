@@ -11,8 +11,7 @@ namespace {
 
 constexpr long kMaxRedirects = 15;
 
-qint64 NowMs()
-{
+qint64 NowMs() {
     static const QElapsedTimer clock = [] {
         QElapsedTimer t;
         t.start();
@@ -21,10 +20,57 @@ qint64 NowMs()
     return clock.elapsed();
 }
 
-void GlobalInit()
-{
+void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The open connections, shared by every client as a browser shares its sockets: a worker's
+// first request finds a kept-alive connection of an ended worker instead of connecting again.
+// Cookies and settings stay each client's own. Lives to the end of the process.
+class SharedConnections {
+  public:
+    static CURLSH* Handle() {
+        static SharedConnections shared;
+        return shared.m_share;
+    }
+
+  private:
+    SharedConnections() {
+        GlobalInit();
+        m_share = curl_share_init();
+        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &SharedConnections::Lock);
+        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &SharedConnections::Unlock);
+        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+    // Left to the end of the process: a worker may still be ending while statics go.
+    ~SharedConnections() = default;
+
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<SharedConnections*>(self)->m_locks[data].lock();
+    }
+    static void Unlock(CURL*, curl_lock_data data, void* self) {
+        static_cast<SharedConnections*>(self)->m_locks[data].unlock();
+    }
+
+    CURLSH* m_share = nullptr;
+    std::mutex m_locks[CURL_LOCK_DATA_LAST];
+};
+
+// Each worker thread drives its transfers through a multi handle of its own, kept for the
+// thread's life, so that Abort can wake a transfer that waits for data.
+CURLM* ThreadMulti() {
+    struct Multi {
+        Multi() {
+            handle = curl_multi_init();
+            curl_multi_setopt(handle, CURLMOPT_MAXCONNECTS, 64L);
+        }
+        ~Multi() { curl_multi_cleanup(handle); }
+        CURLM* handle;
+    };
+    static thread_local Multi multi;
+    return multi.handle;
 }
 
 struct SlistDeleter {
@@ -32,8 +78,7 @@ struct SlistDeleter {
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
-Slist MakeList(const QList<QByteArray>& lines)
-{
+Slist MakeList(const QList<QByteArray>& lines) {
     curl_slist* list = nullptr;
     for (const QByteArray& line : lines) {
         list = curl_slist_append(list, line.constData());
@@ -43,27 +88,20 @@ Slist MakeList(const QList<QByteArray>& lines)
 
 }  // namespace
 
-THttpClient::THttpClient()
-{
+THttpClient::THttpClient() {
     GlobalInit();
     m_easy = curl_easy_init();
-    m_multi = curl_multi_init();
-    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 4L);
+    curl_easy_setopt(m_easy, CURLOPT_SHARE, SharedConnections::Handle());
+    curl_easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
     // An empty cookie file switches the in-memory cookie store on.
     curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
 }
 
-THttpClient::~THttpClient()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_abortLock);
-    }
-    curl_multi_cleanup(m_multi);
+THttpClient::~THttpClient() {
     curl_easy_cleanup(m_easy);
 }
 
-const QList<QByteArray>& THttpClient::FixedHeaders()
-{
+const QList<QByteArray>& THttpClient::FixedHeaders() {
     static const QList<QByteArray> headers = {
         "Cache-Control: no-cache",
         "Content-Type: application/x-www-form-urlencoded",
@@ -77,24 +115,23 @@ const QList<QByteArray>& THttpClient::FixedHeaders()
     return headers;
 }
 
-const char* THttpClient::UserAgent()
-{
+const char* THttpClient::UserAgent() {
     return "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 2.0.50727; .NET CLR "
            "3.0.04506.648; .NET CLR 3.5.21022)";
 }
 
-void THttpClient::TouchData() { m_lastDataMs = NowMs(); }
+void THttpClient::TouchData() {
+    m_lastDataMs = NowMs();
+}
 
-size_t THttpClient::OnBody(char* data, size_t size, size_t count, void* self)
-{
+size_t THttpClient::OnBody(char* data, size_t size, size_t count, void* self) {
     auto* client = static_cast<THttpClient*>(self);
     client->m_body.append(data, static_cast<qsizetype>(size * count));
     client->TouchData();
     return size * count;
 }
 
-size_t THttpClient::OnHeader(char* data, size_t size, size_t count, void* self)
-{
+size_t THttpClient::OnHeader(char* data, size_t size, size_t count, void* self) {
     auto* client = static_cast<THttpClient*>(self);
     QByteArray line(data, static_cast<qsizetype>(size * count));
     client->TouchData();
@@ -111,8 +148,7 @@ size_t THttpClient::OnHeader(char* data, size_t size, size_t count, void* self)
     return size * count;
 }
 
-THttpClient::Result THttpClient::Perform(const Request& request)
-{
+THttpClient::Result THttpClient::Perform(const Request& request) {
     Result result;
     m_body.clear();
     m_headers.clear();
@@ -167,6 +203,7 @@ THttpClient::Result THttpClient::Perform(const Request& request)
 
     {
         std::lock_guard<std::mutex> lock(m_abortLock);
+        m_multi = ThreadMulti();
         m_inRequest = true;
         m_aborted = false;
     }
@@ -223,8 +260,7 @@ THttpClient::Result THttpClient::Perform(const Request& request)
     return result;
 }
 
-void THttpClient::Abort()
-{
+void THttpClient::Abort() {
     std::lock_guard<std::mutex> lock(m_abortLock);
     if (m_inRequest) {
         m_aborted = true;

@@ -7,27 +7,28 @@
 
 typedef void CURL;
 typedef void CURLM;
+typedef void CURLSH;
 struct curl_slist;
 
 // One worker's HTTP client on libcurl: HTTP/1.1 with keep-alive, an in-memory cookie store for
 // the client's lifetime, up to 15 redirects, deflate bodies decoded, and a read time-out that
-// fails a request when no data came for that long. Perform runs on the owning thread; Abort may
-// be called from any thread and makes a blocked Perform return at once.
+// fails a request when no data came for that long. Perform runs on one thread at a time; Abort
+// may be called from any thread and makes a blocked Perform return at once.
 class THttpClient {
-public:
+  public:
     struct Request {
         QByteArray Method = "GET";  // "GET" or "POST"
         QString Url;
         QByteArray Body;
-        QByteArray Referer;       // empty: no Referer header
-        QByteArray Host;          // empty: the host of the URL
-        QByteArray Cookie;        // explicit cookie text; replaces the cookie store when set
+        QByteArray Referer;  // empty: no Referer header
+        QByteArray Host;     // empty: the host of the URL
+        QByteArray Cookie;   // explicit cookie text; replaces the cookie store when set
         int ReadTimeoutMs = 50000;
     };
     struct Result {
-        bool Ok = false;          // a final response below 400 came whole
+        bool Ok = false;  // a final response below 400 came whole
         long Status = 0;
-        QByteArray Body;          // empty when !Ok
+        QByteArray Body;            // empty when !Ok
         QList<QByteArray> Headers;  // the final response's header lines, "Name: value"
     };
 
@@ -42,13 +43,13 @@ public:
     static const QList<QByteArray>& FixedHeaders();
     static const char* UserAgent();
 
-private:
+  private:
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     void TouchData();
 
     CURL* m_easy = nullptr;
-    CURLM* m_multi = nullptr;
+    CURLM* m_multi = nullptr;  // the performing thread's, while a request runs
     std::mutex m_abortLock;
     bool m_inRequest = false;
     bool m_aborted = false;

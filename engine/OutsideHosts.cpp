@@ -12,18 +12,16 @@ QString gRoute;
 
 namespace OutsideHosts {
 
-const QStringList& All()
-{
+const QStringList& All() {
     static const QStringList hosts = {
-        kTaobaoMember, kAlimama,   kAlimamaImages, kClickRedirect,    kAdCode,
-        kShoppingChannel, kTaobaoItems, kSosoBlogSearch, kQzoneUser, kNetEaseBlog,
-        kSinaLogin,    kSinaBlog,  kSinaBlogControl, kSinaDomain,     kPublisher,
+        kTaobaoMember,    kAlimama,     kAlimamaImages,   kClickRedirect, kAdCode,
+        kShoppingChannel, kTaobaoItems, kSosoBlogSearch,  kQzoneUser,     kNetEaseBlog,
+        kSinaLogin,       kSinaBlog,    kSinaBlogControl, kSinaDomain,    kPublisher,
     };
     return hosts;
 }
 
-bool IsOutside(const QString& host)
-{
+bool IsOutside(const QString& host) {
     const QString h = host.toLower();
     for (const QString& outside : All()) {
         if (h == outside || h.endsWith("." + outside)) {
@@ -33,8 +31,7 @@ bool IsOutside(const QString& host)
     return false;
 }
 
-bool SetRoute(const QString& hostPort)
-{
+bool SetRoute(const QString& hostPort) {
     if (!hostPort.isEmpty()) {
         const qsizetype colon = hostPort.lastIndexOf(':');
         bool ok = false;
@@ -48,14 +45,12 @@ bool SetRoute(const QString& hostPort)
     return true;
 }
 
-QString Route()
-{
+QString Route() {
     QReadLocker locker(&gLock);
     return gRoute;
 }
 
-QStringList ConnectTo(const QString& url)
-{
+QStringList ConnectTo(const QString& url) {
     const QString route = Route();
     if (route.isEmpty()) {
         return {};

@@ -2,8 +2,7 @@
 
 TThreadPool::TThreadPool() : m_running(std::make_shared<TRunningList>()) {}
 
-TThreadPool::~TThreadPool()
-{
+TThreadPool::~TThreadPool() {
     {
         std::lock_guard<std::mutex> lock(m_tasksLock);
         while (!m_tasks.empty()) {
@@ -14,33 +13,28 @@ TThreadPool::~TThreadPool()
     m_running->Entries.clear();
 }
 
-void TThreadPool::AddTask(int id, std::unique_ptr<TTaskPayload> data)
-{
+void TThreadPool::AddTask(int id, std::unique_ptr<TTaskPayload> data) {
     std::lock_guard<std::mutex> lock(m_tasksLock);
     m_tasks.push_back(TTaskRecord{id, std::move(data)});
 }
 
-int TThreadPool::QueuedCount()
-{
+int TThreadPool::QueuedCount() {
     std::lock_guard<std::mutex> lock(m_tasksLock);
     return static_cast<int>(m_tasks.size());
 }
 
-int TThreadPool::RunningCount()
-{
+int TThreadPool::RunningCount() {
     std::lock_guard<std::mutex> lock(m_running->Lock);
     return static_cast<int>(m_running->Entries.size());
 }
 
-void TThreadPool::Start()
-{
+void TThreadPool::Start() {
     if (ThreadCount > 0) {
         StartWorkers();
     }
 }
 
-void TThreadPool::StartWorkers()
-{
+void TThreadPool::StartWorkers() {
     {
         std::lock_guard<std::mutex> lock(m_tasksLock);
         const int queued = static_cast<int>(m_tasks.size());
@@ -54,25 +48,24 @@ void TThreadPool::StartWorkers()
     }
 }
 
-void TThreadPool::CreateWorker(int slot)
-{
-    m_workers[static_cast<size_t>(slot)] = WorkerClass();
+std::unique_ptr<TThreadTask> TThreadPool::CreateWorker(int slot) {
+    std::unique_ptr<TThreadTask> worker = WorkerClass();
+    m_workers[static_cast<size_t>(slot)] = worker.get();
+    return worker;
 }
 
-TThreadTask* TThreadPool::WorkerAt(int slot) const
-{
+TThreadTask* TThreadPool::WorkerAt(int slot) const {
     return m_workers[static_cast<size_t>(slot)].data();
 }
 
-void TThreadPool::Dispatch(int slot)
-{
+void TThreadPool::Dispatch(int slot) {
     std::lock_guard<std::mutex> tasksLock(m_tasksLock);
     if (m_tasks.empty()) {
         return;
     }
     TTaskRecord& record = m_tasks.back();
-    CreateWorker(slot);
-    TThreadTask* worker = WorkerAt(slot);
+    std::unique_ptr<TThreadTask> created = CreateWorker(slot);
+    TThreadTask* worker = created.get();
     worker->Slot = slot;
     worker->TaskId = record.Id;
     worker->RunningList = m_running;
@@ -90,13 +83,12 @@ void TThreadPool::Dispatch(int slot)
     }
     {
         std::lock_guard<std::mutex> runningLock(m_running->Lock);
-        m_running->Entries.push_back(TRunningEntry{worker, true, slot, id});
+        m_running->Entries.push_back(TRunningEntry{worker->Handle, true, slot, id});
     }
-    worker->Resume();
+    TThreadTask::Resume(std::move(created));
 }
 
-void TThreadPool::WorkerDone(TThreadTask*)
-{
+void TThreadPool::WorkerDone(TThreadTask*) {
     int slot = -1;
     {
         std::lock_guard<std::mutex> lock(m_running->Lock);
@@ -129,8 +121,7 @@ void TThreadPool::WorkerDone(TThreadTask*)
     }
 }
 
-void TThreadPool::Stop()
-{
+void TThreadPool::Stop() {
     m_stopped = true;
     for (const QPointer<TThreadTask>& worker : m_workers) {
         if (!worker) {

@@ -28,9 +28,9 @@ struct TTaskRecord {
 // The queue's lock is always taken before the running list's lock, never the other way.
 class TThreadPool : public QObject {
     Q_OBJECT
-public:
+  public:
     using PoolEvent = std::function<void(TThreadPool* sender)>;
-    using WorkerFactory = std::function<TThreadTask*()>;
+    using WorkerFactory = std::function<std::unique_ptr<TThreadTask>()>;
 
     TThreadPool();
     ~TThreadPool() override;
@@ -53,14 +53,15 @@ public:
     int QueuedCount();
     int RunningCount();
 
-protected:
+  protected:
     // Copies the settings and the record's payload into the worker just created in slot.
     virtual void PrepareWorker(int slot, TTaskRecord& record) = 0;
-    virtual void CreateWorker(int slot);
+    // Creates a worker of WorkerClass, suspended, and puts it into the slot.
+    virtual std::unique_ptr<TThreadTask> CreateWorker(int slot);
 
     TThreadTask* WorkerAt(int slot) const;
 
-private:
+  private:
     void StartWorkers();
     void Dispatch(int slot);
 

@@ -1,29 +1,60 @@
 #include "engine/ThreadTask.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include "engine/WindowThread.h"
 
-TThreadTask::TThreadTask()
-{
-    // Free-on-terminate: the object is deleted on the window thread once its thread has ended.
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
+namespace {
+
+// The threads that workers run on. Ended workers leave their thread for the next one; idle
+// threads go after a minute. Several pools of 30 may run at once, so the set may grow.
+QThreadPool& WorkerThreads() {
+    static QThreadPool threads;
+    static const bool configured = [] {
+        threads.setMaxThreadCount(1024);
+        threads.setExpiryTimeout(60000);
+        return true;
+    }();
+    (void)configured;
+    return threads;
 }
+
+quint64 NextHandle() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+TThreadTask::TThreadTask() : Handle(NextHandle()) {}
 
 TThreadTask::~TThreadTask() = default;
 
-void TThreadTask::run()
-{
-    Execute();
-    if (OnTerminate) {
-        try {
-            WindowThread::RunOnWindowThread([this] { OnTerminate(this); });
-        } catch (...) {
-            // The pool's handler settles its own state; nothing is left to do here.
-        }
-    }
+void TThreadTask::Resume(std::unique_ptr<TThreadTask> worker) {
+    std::shared_ptr<TThreadTask> self(std::move(worker));
+    WorkerThreads().start([self]() mutable {
+        std::shared_ptr<TThreadTask> running = std::move(self);
+        running->Execute();
+        // The notice runs WorkerDone on the window thread; the worker is freed there afterwards,
+        // when the last reference, the one the notice holds, goes.
+        TThreadTask* sender = running.get();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [running = std::move(running), sender]() mutable {
+                if (sender->OnTerminate) {
+                    try {
+                        sender->OnTerminate(sender);
+                    } catch (...) {
+                    }
+                }
+                running.reset();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void TThreadTask::Execute()
-{
+void TThreadTask::Execute() {
     try {
         BeforeRun();
         try {
@@ -37,22 +68,20 @@ void TThreadTask::Execute()
     MarkInactive();
 }
 
-void TThreadTask::MarkInactive()
-{
+void TThreadTask::MarkInactive() {
     if (!RunningList) {
         return;
     }
     std::lock_guard<std::mutex> lock(RunningList->Lock);
     for (TRunningEntry& entry : RunningList->Entries) {
-        if (entry.Thread == this) {
+        if (entry.Thread == Handle) {
             entry.Active = false;
             break;
         }
     }
 }
 
-void TAdvThreadTask::ReportStatus(const QString& text)
-{
+void TAdvThreadTask::ReportStatus(const QString& text) {
     ReportText = text;
     WindowThread::RunOnWindowThread([this] {
         if (OnStatus) {
@@ -61,8 +90,7 @@ void TAdvThreadTask::ReportStatus(const QString& text)
     });
 }
 
-void TAdvThreadTask::ReportResult(const QString& text, bool success)
-{
+void TAdvThreadTask::ReportResult(const QString& text, bool success) {
     ReportText = text;
     ReportSuccess = success;
     WindowThread::RunOnWindowThread([this] {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <QThread>
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -11,8 +12,8 @@ class TThreadTask;
 
 // One line of a pool's running list: a dispatched worker that has not yet been settled.
 struct TRunningEntry {
-    const TThreadTask* Thread = nullptr;  // the worker finds its own entry by it
-    bool Active = true;                   // cleared by the worker as the last act of its run
+    quint64 Thread = 0;  // the worker's handle; it finds its own entry by it
+    bool Active = true;  // cleared by the worker as the last act of its run
     int Slot = -1;
     int TaskId = -1;
 };
@@ -23,46 +24,51 @@ struct TRunningList {
     std::list<TRunningEntry> Entries;
 };
 
-// A worker: one thread that runs one task record and then ends. Created suspended; the pool
-// sets its fields and resumes it. Its thread body runs BeforeRun, Run (exceptions dropped) and
-// AfterRun, clears its running entry's Active flag, then hands its termination notice to the
-// window thread and waits for it; the object frees itself afterwards (on the window thread).
-class TThreadTask : public QThread {
+// A worker: runs one task record on a thread of its own and then ends. Created suspended; the
+// pool sets its fields and resumes it. Its thread body runs BeforeRun, Run (exceptions dropped)
+// and AfterRun and clears its running entry's Active flag; then its termination notice runs on
+// the window thread and the worker is freed there. Threads come from a process-wide set that
+// keeps ended threads for the next workers, so a worker costs no thread creation.
+class TThreadTask : public QObject {
     Q_OBJECT
-public:
+  public:
     TThreadTask();
     ~TThreadTask() override;
 
     std::shared_ptr<TRunningList> RunningList;
     int TaskId = -1;
     int Slot = -1;
+    // Unique for the life of the process, unlike an address, which a later worker may reuse
+    // while the running list still holds an entry of the earlier one.
+    const quint64 Handle;
     // The termination notice handler; runs on the window thread once the run has ended.
     std::function<void(TThreadTask* sender)> OnTerminate;
 
-    // Starts the suspended worker.
-    void Resume() { start(); }
+    // Starts a suspended worker, which from then on owns itself.
+    static void Resume(std::unique_ptr<TThreadTask> worker);
     // The terminate request: only sets the flag that the worker's own code may read.
-    void Terminate() { requestInterruption(); }
-    bool Terminated() const { return isInterruptionRequested(); }
+    void Terminate() { m_terminated = true; }
+    bool Terminated() const { return m_terminated; }
     // Window thread: cut short what the worker is blocked in. Does nothing by default.
     virtual void Abort() {}
 
-protected:
+  protected:
     virtual void BeforeRun() {}
     virtual void Run() = 0;
     virtual void AfterRun() {}
 
-private:
-    void run() final;  // the thread body: Execute, then the termination notice
+  private:
     void Execute();
     void MarkInactive();
+
+    std::atomic<bool> m_terminated{false};
 };
 
 // A worker that hands texts to the window thread: ReportStatus (text) and ReportResult (text,
 // success) each wait until the handler has run there, so one worker's texts arrive in order.
 class TAdvThreadTask : public TThreadTask {
     Q_OBJECT
-public:
+  public:
     using StatusHandler = std::function<void(const QString& text, TAdvThreadTask* sender)>;
     using ResultHandler =
         std::function<void(const QString& text, bool success, TAdvThreadTask* sender)>;
@@ -73,7 +79,7 @@ public:
     ResultHandler OnResult;
     QString Response;
 
-protected:
+  protected:
     void ReportStatus(const QString& text);
     void ReportResult(const QString& text, bool success);
 };

@@ -7,14 +7,12 @@
 
 namespace WindowThread {
 
-bool IsCurrent()
-{
+bool IsCurrent() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app == nullptr || app->thread() == QThread::currentThread();
 }
 
-void RunOnWindowThread(const std::function<void()>& operation)
-{
+void RunOnWindowThread(const std::function<void()>& operation) {
     if (IsCurrent()) {
         operation();
         return;

@@ -20,8 +20,7 @@
 
 namespace {
 
-int IntParam(const httplib::Request& request, const char* name, int fallback)
-{
+int IntParam(const httplib::Request& request, const char* name, int fallback) {
     if (!request.has_param(name)) {
         return fallback;
     }
@@ -32,8 +31,7 @@ int IntParam(const httplib::Request& request, const char* name, int fallback)
     }
 }
 
-std::string Filler(size_t size)
-{
+std::string Filler(size_t size) {
     static const std::string kLine =
         "<p>The quick brown fox jumps over the lazy dog 0123456789 stand-in page text.</p>\n";
     std::string text;
@@ -47,8 +45,7 @@ std::string Filler(size_t size)
 
 }  // namespace
 
-void AddFaultPages(SitesServer& server)
-{
+void AddFaultPages(SitesServer& server) {
     server.Handle("*", "/_fault/page", [&server](const httplib::Request& q, httplib::Response& r) {
         if (const int ms = IntParam(q, "ms", 0); ms > 0) {
             server.WaitWhileRunning(ms);
@@ -63,15 +60,14 @@ void AddFaultPages(SitesServer& server)
         r.set_content(text, "text/plain");
     });
     server.Handle("*", "/_fault/reset", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content_provider(
-            100000, "text/plain",
-            [](size_t offset, size_t, httplib::DataSink& sink) {
-                if (offset == 0) {
-                    sink.write("partial", 7);
-                    return true;
-                }
-                return false;  // cuts the connection in the middle of the body
-            });
+        r.set_content_provider(100000, "text/plain",
+                               [](size_t offset, size_t, httplib::DataSink& sink) {
+                                   if (offset == 0) {
+                                       sink.write("partial", 7);
+                                       return true;
+                                   }
+                                   return false;  // cuts the connection in the middle of the body
+                               });
     });
     server.Handle("*", "/_fault/hang", [&server](const httplib::Request& q, httplib::Response& r) {
         server.WaitWhileRunning(IntParam(q, "ms", 60000));
@@ -94,16 +90,16 @@ void AddFaultPages(SitesServer& server)
     server.Handle("*", "/_fault/huge", [](const httplib::Request& q, httplib::Response& r) {
         const size_t total = static_cast<size_t>(IntParam(q, "mb", 16)) * 1024 * 1024;
         auto chunk = std::make_shared<std::string>(Filler(64 * 1024));
-        r.set_chunked_content_provider(
-            "text/plain", [chunk, total, sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
-                if (sent >= total) {
-                    sink.done();
-                    return true;
-                }
-                const size_t n = std::min(chunk->size(), total - sent);
-                sent += n;
-                return sink.write(chunk->data(), n);
-            });
+        r.set_chunked_content_provider("text/plain", [chunk, total, sent = size_t{0}](
+                                                         size_t, httplib::DataSink& sink) mutable {
+            if (sent >= total) {
+                sink.done();
+                return true;
+            }
+            const size_t n = std::min(chunk->size(), total - sent);
+            sent += n;
+            return sink.write(chunk->data(), n);
+        });
     });
     server.Handle("*", "/_fault/redirect", [](const httplib::Request& q, httplib::Response& r) {
         const int n = IntParam(q, "n", 1);

@@ -2,20 +2,53 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-std::string Lower(std::string text)
-{
+// The library listens with a backlog of 5, so 30 clients connecting at once lose SYNs and wait
+// a second to retry; a second listen() on the bound socket raises the backlog.
+class ListeningServer : public httplib::Server {
+  public:
+    void RaiseBacklog() { ::listen(svr_sock_, 1024); }
+};
+
+// A kept-alive connection holds one of the library's threads until the client closes it or the
+// keep-alive time runs out, and stopping waits for those threads. Clients keep their idle
+// connections open, so Stop shuts down every connection accepted on the port itself.
+void CloseOpenConnections(int port) {
+    rlimit limit{};
+    if (port <= 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    const int last = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536));
+    for (int fd = 3; fd < last; ++fd) {
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        int listening = 0;
+        socklen_t optionLength = sizeof(listening);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == port &&
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optionLength) == 0 &&
+            listening == 0) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+}
+
+std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
-std::string HostOf(const httplib::Request& request)
-{
+std::string HostOf(const httplib::Request& request) {
     std::string host = request.get_header_value("Host");
     const auto colon = host.rfind(':');
     if (colon != std::string::npos && host.find(']') == std::string::npos) {
@@ -24,16 +57,14 @@ std::string HostOf(const httplib::Request& request)
     return Lower(host);
 }
 
-std::string QueryOf(const httplib::Request& request)
-{
+std::string QueryOf(const httplib::Request& request) {
     const auto mark = request.target.find('?');
     return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
 }
 
 }  // namespace
 
-std::string SitesServer::Recorded::Header(const std::string& name) const
-{
+std::string SitesServer::Recorded::Header(const std::string& name) const {
     const std::string key = Lower(name);
     for (const auto& [n, v] : Headers) {
         if (Lower(n) == key) {
@@ -43,19 +74,18 @@ std::string SitesServer::Recorded::Header(const std::string& name) const
     return {};
 }
 
-bool SitesServer::Recorded::HasHeader(const std::string& name) const
-{
+bool SitesServer::Recorded::HasHeader(const std::string& name) const {
     const std::string key = Lower(name);
     return std::any_of(Headers.begin(), Headers.end(),
                        [&](const auto& header) { return Lower(header.first) == key; });
 }
 
-SitesServer::SitesServer() : m_server(std::make_unique<httplib::Server>())
-{
+SitesServer::SitesServer() : m_server(std::make_unique<ListeningServer>()) {
     // The library's defaults (8 threads, 5 requests per connection) would throttle 30 workers.
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(96); };
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(256); };
     m_server->set_keep_alive_max_count(1000000);
-    m_server->set_keep_alive_timeout(30);
+    m_server->set_keep_alive_timeout(5);
+    m_server->set_tcp_nodelay(true);
     m_server->set_payload_max_length(64 * 1024 * 1024);
     auto serve = [this](const httplib::Request& request, httplib::Response& response) {
         Serve(request, response);
@@ -66,10 +96,11 @@ SitesServer::SitesServer() : m_server(std::make_unique<httplib::Server>())
     AddFaultPages(*this);
 }
 
-SitesServer::~SitesServer() { Stop(); }
+SitesServer::~SitesServer() {
+    Stop();
+}
 
-int SitesServer::Start(const std::string& address, int port)
-{
+int SitesServer::Start(const std::string& address, int port) {
     if (port == 0) {
         m_port = m_server->bind_to_any_port(address);
     } else {
@@ -78,6 +109,7 @@ int SitesServer::Start(const std::string& address, int port)
     if (m_port < 0) {
         return -1;
     }
+    static_cast<ListeningServer*>(m_server.get())->RaiseBacklog();
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running()) {
         std::this_thread::yield();
@@ -85,8 +117,7 @@ int SitesServer::Start(const std::string& address, int port)
     return m_port;
 }
 
-void SitesServer::Stop()
-{
+void SitesServer::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_stopLock);
         m_stopping = true;
@@ -94,44 +125,42 @@ void SitesServer::Stop()
     m_stopSignal.notify_all();
     if (m_thread.joinable()) {
         m_server->stop();
+        CloseOpenConnections(m_port);
         m_thread.join();
     }
 }
 
-std::string SitesServer::HostPort() const { return "127.0.0.1:" + std::to_string(m_port); }
+std::string SitesServer::HostPort() const {
+    return "127.0.0.1:" + std::to_string(m_port);
+}
 
-void SitesServer::Handle(const std::string& host, const std::string& path, Handler handler)
-{
+void SitesServer::Handle(const std::string& host, const std::string& path, Handler handler) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_handlers[{Lower(host), path}] = std::move(handler);
 }
 
-std::vector<SitesServer::Recorded> SitesServer::Requests() const
-{
+std::vector<SitesServer::Recorded> SitesServer::Requests() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_requests;
 }
 
-size_t SitesServer::RequestCount() const
-{
+size_t SitesServer::RequestCount() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_requests.size();
 }
 
-void SitesServer::ClearRequests()
-{
+void SitesServer::ClearRequests() {
     std::lock_guard<std::mutex> lock(m_lock);
     m_requests.clear();
 }
 
-bool SitesServer::WaitWhileRunning(int ms)
-{
+bool SitesServer::WaitWhileRunning(int ms) {
     std::unique_lock<std::mutex> lock(m_stopLock);
-    return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
+    return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [this] { return m_stopping; });
 }
 
-void SitesServer::Record(const httplib::Request& request)
-{
+void SitesServer::Record(const httplib::Request& request) {
     Recorded recorded;
     recorded.Method = request.method;
     recorded.Host = request.get_header_value("Host");
@@ -149,8 +178,7 @@ void SitesServer::Record(const httplib::Request& request)
     m_requests.push_back(std::move(recorded));
 }
 
-void SitesServer::Serve(const httplib::Request& request, httplib::Response& response)
-{
+void SitesServer::Serve(const httplib::Request& request, httplib::Response& response) {
     Record(request);
     if (const int delay = m_delayMs.load(); delay > 0) {
         WaitWhileRunning(delay);

@@ -21,14 +21,14 @@ struct Response;
 // Any host also answers the fault pages under "/_fault/" (see FaultPages.cpp). Handlers run on
 // the server's own threads.
 class SitesServer {
-public:
+  public:
     struct Recorded {
         std::string Method;
         std::string Host;
         std::string Path;
         std::string Query;  // the raw query text after "?", "" when none
         std::vector<std::pair<std::string, std::string>> Headers;  // as received, in order
-        std::string Body;   // the raw body
+        std::string Body;                                          // the raw body
 
         std::string Header(const std::string& name) const;  // "" when absent; case ignored
         bool HasHeader(const std::string& name) const;
@@ -61,7 +61,7 @@ public:
     // For the fault pages: wait until Stop or until the time is up; false once stopping.
     bool WaitWhileRunning(int ms);
 
-private:
+  private:
     void Serve(const httplib::Request& request, httplib::Response& response);
     void Record(const httplib::Request& request);
 

@@ -13,8 +13,7 @@ QString gFolder;
 
 namespace AppFolder {
 
-QString DefaultPath()
-{
+QString DefaultPath() {
     QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (path.isEmpty()) {
         path = QDir::homePath() + "/.veltro";
@@ -22,14 +21,12 @@ QString DefaultPath()
     return path;
 }
 
-void Set(const QString& folder)
-{
+void Set(const QString& folder) {
     QWriteLocker locker(&gLock);
     gFolder = QDir(folder).absolutePath();
 }
 
-QString Path()
-{
+QString Path() {
     {
         QReadLocker locker(&gLock);
         if (!gFolder.isEmpty()) {
@@ -41,10 +38,11 @@ QString Path()
     return gFolder;
 }
 
-QString File(const QString& relative) { return Path() + "/" + relative; }
+QString File(const QString& relative) {
+    return Path() + "/" + relative;
+}
 
-bool EnsureLayout()
-{
+bool EnsureLayout() {
     QDir dir;
     return dir.mkpath(Path()) && dir.mkpath(File("db")) && dir.mkpath(File("TBDetails")) &&
            dir.mkpath(File("Aticles"));

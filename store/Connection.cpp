@@ -13,8 +13,7 @@
 
 namespace {
 
-bool IsAscii(const unsigned char* p, int n)
-{
+bool IsAscii(const unsigned char* p, int n) {
     for (int i = 0; i < n; ++i) {
         if (p[i] >= 0x80) {
             return false;
@@ -24,8 +23,7 @@ bool IsAscii(const unsigned char* p, int n)
 }
 
 // Text order ignoring letter case for every script; SQLite's own NOCASE folds ASCII only.
-int UnicaseCompare(void*, int n1, const void* s1, int n2, const void* s2)
-{
+int UnicaseCompare(void*, int n1, const void* s1, int n2, const void* s2) {
     const auto* a = static_cast<const unsigned char*>(s1);
     const auto* b = static_cast<const unsigned char*>(s2);
     if (IsAscii(a, n1) && IsAscii(b, n2)) {
@@ -47,8 +45,7 @@ int UnicaseCompare(void*, int n1, const void* s1, int n2, const void* s2)
 
 // LIKE with "%" and "_" and an optional escape character, on case-folded text.
 bool LikeMatch(const QString& pattern, qsizetype p, const QString& text, qsizetype t,
-               QChar escape)
-{
+               QChar escape) {
     while (p < pattern.size()) {
         const QChar c = pattern[p];
         if (!escape.isNull() && c == escape && p + 1 < pattern.size()) {
@@ -85,14 +82,12 @@ bool LikeMatch(const QString& pattern, qsizetype p, const QString& text, qsizety
     return t == text.size();
 }
 
-QString ArgText(sqlite3_value* v)
-{
+QString ArgText(sqlite3_value* v) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return bytes ? QString::fromUtf8(bytes, sqlite3_value_bytes(v)) : QString();
 }
 
-void UnicaseLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
+void UnicaseLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
@@ -111,8 +106,7 @@ void UnicaseLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, LikeMatch(pattern, 0, text, 0, escape) ? 1 : 0);
 }
 
-sqlite3* Handle(const QSqlDatabase& db)
-{
+sqlite3* Handle(const QSqlDatabase& db) {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) {
         return nullptr;
@@ -120,16 +114,14 @@ sqlite3* Handle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-void Exec(QSqlDatabase& db, const QString& text)
-{
+void Exec(QSqlDatabase& db, const QString& text) {
     QSqlQuery query(db);
     if (!query.exec(text)) {
         throw StoreError(query.lastError().text() + " in: " + text);
     }
 }
 
-void SetUp(QSqlDatabase& db)
-{
+void SetUp(QSqlDatabase& db) {
     sqlite3* handle = Handle(db);
     if (handle == nullptr) {
         throw StoreError("the store's driver gives no SQLite handle");
@@ -137,10 +129,10 @@ void SetUp(QSqlDatabase& db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (sqlite3_create_collation(handle, "UNICASE", SQLITE_UTF8, nullptr, UnicaseCompare) !=
             SQLITE_OK ||
-        sqlite3_create_function(handle, "like", 2, flags, nullptr, UnicaseLike, nullptr,
-                                nullptr) != SQLITE_OK ||
-        sqlite3_create_function(handle, "like", 3, flags, nullptr, UnicaseLike, nullptr,
-                                nullptr) != SQLITE_OK) {
+        sqlite3_create_function(handle, "like", 2, flags, nullptr, UnicaseLike, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_create_function(handle, "like", 3, flags, nullptr, UnicaseLike, nullptr, nullptr) !=
+            SQLITE_OK) {
         throw StoreError(QString("cannot set up the store: ") + sqlite3_errmsg(handle));
     }
     sqlite3_busy_timeout(handle, StoreConnection::kBusyTimeoutMs);
@@ -153,10 +145,11 @@ void SetUp(QSqlDatabase& db)
 
 namespace StoreConnection {
 
-QString DatabasePath() { return AppFolder::File("db/QTaokeDB.sqlite"); }
+QString DatabasePath() {
+    return AppFolder::File("db/QTaokeDB.sqlite");
+}
 
-QSqlDatabase Open(const QString& name)
-{
+QSqlDatabase Open(const QString& name) {
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen()) {
@@ -185,8 +178,7 @@ QSqlDatabase Open(const QString& name)
     return db;
 }
 
-void Close(const QString& name)
-{
+void Close(const QString& name) {
     if (!QSqlDatabase::contains(name)) {
         return;
     }

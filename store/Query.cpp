@@ -12,8 +12,7 @@ namespace {
 
 // Rewrites ":name" markers outside quoted text into positional "?" markers and lists the names
 // in order, so a name may be bound whatever its case and used more than once.
-QString ToPositional(const QString& text, QStringList& names)
-{
+QString ToPositional(const QString& text, QStringList& names) {
     QString out;
     out.reserve(text.size());
     QChar quote;
@@ -50,17 +49,17 @@ QString ToPositional(const QString& text, QStringList& names)
 
 TQuery::TQuery(QString connectionName) : m_connection(std::move(connectionName)) {}
 
-void TQuery::Clear()
-{
+void TQuery::Clear() {
     m_text.clear();
     m_params.clear();
     Close();
 }
 
-void TQuery::Add(const QString& text) { m_text += text; }
+void TQuery::Add(const QString& text) {
+    m_text += text;
+}
 
-void TQuery::SetParam(const QString& name, const QVariant& value)
-{
+void TQuery::SetParam(const QString& name, const QVariant& value) {
     QString key = name.startsWith(':') ? name.mid(1) : name;
     if (value.typeId() == QMetaType::Bool) {
         m_params.insert(key.toLower(), value.toBool() ? -1 : 0);
@@ -69,20 +68,22 @@ void TQuery::SetParam(const QString& name, const QVariant& value)
     }
 }
 
-void TQuery::Open() { Run(true); }
+void TQuery::Open() {
+    Run(true);
+}
 
-void TQuery::ExecSQL() { Run(false); }
+void TQuery::ExecSQL() {
+    Run(false);
+}
 
-void TQuery::Close()
-{
+void TQuery::Close() {
     m_rows.clear();
     m_fieldNames.clear();
     m_fieldIndex.clear();
     m_row = 0;
 }
 
-QVariant TQuery::FieldByName(const QString& name) const
-{
+QVariant TQuery::FieldByName(const QString& name) const {
     const auto it = m_fieldIndex.constFind(name.toLower());
     if (it == m_fieldIndex.constEnd()) {
         throw StoreError("no column " + name);
@@ -90,16 +91,14 @@ QVariant TQuery::FieldByName(const QString& name) const
     return Field(*it);
 }
 
-QVariant TQuery::Field(int index) const
-{
+QVariant TQuery::Field(int index) const {
     if (Eof() || index < 0 || index >= static_cast<int>(m_rows[m_row].size())) {
         throw StoreError(QString("no value at column %1").arg(index));
     }
     return m_rows[m_row][index];
 }
 
-void TQuery::Run(bool select)
-{
+void TQuery::Run(bool select) {
     Close();
     QSqlDatabase db = StoreConnection::Open(m_connection);
     QStringList names;

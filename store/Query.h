@@ -12,7 +12,7 @@
 // no read stays open on the connection between statements. Failures raise StoreError.
 // Used on the thread that owns its connection only.
 class TQuery {
-public:
+  public:
     explicit TQuery(QString connectionName);
 
     void Clear();
@@ -37,7 +37,7 @@ public:
     qint64 LastInsertId() const { return m_lastInsertId; }
     int RowsAffected() const { return m_rowsAffected; }
 
-private:
+  private:
     void Run(bool select);
 
     QString m_connection;

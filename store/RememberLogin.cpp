@@ -5,8 +5,7 @@
 #include "store/TextFile.h"
 #include "store/TextFunctions.h"
 
-void RememberLogin(const QString& user, const QString& password, bool remember)
-{
+void RememberLogin(const QString& user, const QString& password, bool remember) {
     const QString path = TextFile::LoginPath();
     if (!remember) {
         QFile::remove(path);
@@ -16,8 +15,7 @@ void RememberLogin(const QString& user, const QString& password, bool remember)
     TextFile::Write(path, Scramble(ToNarrow(text), kCredentialKey), /*ownerOnly=*/true);
 }
 
-std::optional<std::pair<QString, QString>> RestoreLogin()
-{
+std::optional<std::pair<QString, QString>> RestoreLogin() {
     const QString path = TextFile::LoginPath();
     if (!QFile::exists(path)) {
         return std::nullopt;

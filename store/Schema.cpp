@@ -83,8 +83,7 @@ const char* const kTables[] = {
     "INSERT INTO Q_SysParams(ParamName, ParamValue) VALUES('WZLK', '')",
 };
 
-void Exec(QSqlDatabase& db, const QString& text)
-{
+void Exec(QSqlDatabase& db, const QString& text) {
     QSqlQuery query(db);
     if (!query.exec(text)) {
         throw StoreError(query.lastError().text() + " in: " + text);
@@ -95,8 +94,7 @@ void Exec(QSqlDatabase& db, const QString& text)
 
 namespace Schema {
 
-void CreateIfEmpty(QSqlDatabase& db)
-{
+void CreateIfEmpty(QSqlDatabase& db) {
     // The immediate transaction keeps two connections that open a new store at once from both
     // creating it.
     Exec(db, "BEGIN IMMEDIATE");

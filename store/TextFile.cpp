@@ -9,20 +9,19 @@
 
 namespace TextFile {
 
-QString DetailPath(qint64 product)
-{
+QString DetailPath(qint64 product) {
     return AppFolder::File("TBDetails/" + QString::number(product) + ".txt");
 }
 
-QString ArticlePath(qint64 article)
-{
+QString ArticlePath(qint64 article) {
     return AppFolder::File("Aticles/" + QString::number(article) + ".txt");
 }
 
-QString LoginPath() { return AppFolder::File("userinfo.tmp"); }
+QString LoginPath() {
+    return AppFolder::File("userinfo.tmp");
+}
 
-QString NormalizeLines(const QString& text)
-{
+QString NormalizeLines(const QString& text) {
     QString out;
     out.reserve(text.size() + text.size() / 16 + 2);
     qsizetype lineStart = 0;
@@ -45,8 +44,7 @@ QString NormalizeLines(const QString& text)
     return out;
 }
 
-void Write(const QString& path, const QString& text, bool ownerOnly)
-{
+void Write(const QString& path, const QString& text, bool ownerOnly) {
     QFile file(path);
     const auto permissions = ownerOnly ? (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                                        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -63,8 +61,7 @@ void Write(const QString& path, const QString& text, bool ownerOnly)
     }
 }
 
-QString Read(const QString& path)
-{
+QString Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw StoreError("cannot read " + path + ": " + file.errorString());
@@ -85,8 +82,7 @@ QString Read(const QString& path)
     return NormalizeLines(text);
 }
 
-QString ReadIfExists(const QString& path)
-{
+QString ReadIfExists(const QString& path) {
     return QFile::exists(path) ? Read(path) : QString();
 }
 

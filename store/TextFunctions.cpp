@@ -8,8 +8,7 @@ namespace {
 
 constexpr int kMaxScrambledLength = 255;
 
-int HexValue(const QString& digits)
-{
+int HexValue(const QString& digits) {
     if (digits.isEmpty()) {
         throw ConversionError("scrambled text too short");
     }
@@ -29,8 +28,7 @@ int HexValue(const QString& digits)
 
 }  // namespace
 
-QString Scramble(const QByteArray& bytes, const QByteArray& key)
-{
+QString Scramble(const QByteArray& bytes, const QByteArray& key) {
     if (key.isEmpty()) {
         throw ConversionError("empty scramble key");
     }
@@ -42,16 +40,14 @@ QString Scramble(const QByteArray& bytes, const QByteArray& key)
             break;
         }
         i = i < key.size() ? i + 1 : 1;
-        a = ((a + static_cast<unsigned char>(byte)) % 255) ^
-            static_cast<unsigned char>(key[i - 1]);
+        a = ((a + static_cast<unsigned char>(byte)) % 255) ^ static_cast<unsigned char>(key[i - 1]);
         out += QString("%1").arg(a, 2, 16, QChar('0')).toUpper();
         out.truncate(kMaxScrambledLength);
     }
     return out;
 }
 
-QByteArray Unscramble(const QString& scrambled, const QByteArray& key)
-{
+QByteArray Unscramble(const QString& scrambled, const QByteArray& key) {
     if (key.isEmpty()) {
         throw ConversionError("empty scramble key");
     }
@@ -72,8 +68,7 @@ QByteArray Unscramble(const QString& scrambled, const QByteArray& key)
     return result;
 }
 
-QStringList SplitText(const QString& text, const QString& delimiter)
-{
+QStringList SplitText(const QString& text, const QString& delimiter) {
     QStringList items;
     if (delimiter.isEmpty()) {
         items << text;
@@ -92,8 +87,7 @@ QStringList SplitText(const QString& text, const QString& delimiter)
     return items;
 }
 
-QString StripTags(const QString& text)
-{
+QString StripTags(const QString& text) {
     QString out;
     out.reserve(text.size());
     bool inside = false;
@@ -109,14 +103,12 @@ QString StripTags(const QString& text)
     return out;
 }
 
-QByteArray ToNarrow(const QString& text)
-{
+QByteArray ToNarrow(const QString& text) {
     QStringEncoder encoder("GB18030");
     return encoder.encode(text);
 }
 
-QString FromNarrow(const QByteArray& bytes)
-{
+QString FromNarrow(const QByteArray& bytes) {
     QStringDecoder decoder("GB18030");
     return decoder.decode(bytes);
 }

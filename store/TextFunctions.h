@@ -10,7 +10,7 @@
 
 // Unscramble met a text too short or holding a character that is not a hexadecimal digit.
 class ConversionError : public std::runtime_error {
-public:
+  public:
     explicit ConversionError(const std::string& what) : std::runtime_error(what) {}
 };
 

@@ -10,7 +10,7 @@
 // test, the collection's reports and feed, the publishing feed). The connection opens with the
 // first statement and stays open as long as the module. Window thread only.
 class TDM1 {
-public:
+  public:
     TDM1();
     ~TDM1();
     TDM1(const TDM1&) = delete;
@@ -18,10 +18,10 @@ public:
 
     const QString& ConnectionName() const { return m_connection; }
 
-private:
+  private:
     QString m_connection;
 
-public:
+  public:
     TQuery qry1;
     TQuery query1;
 };
@@ -29,16 +29,16 @@ public:
 // A connection of its own for one posting task, opened on the task's thread with its first
 // statement and closed when the task ends, whatever happened. Owns two statement objects.
 class TTaskConnection {
-public:
+  public:
     TTaskConnection();
     ~TTaskConnection();
     TTaskConnection(const TTaskConnection&) = delete;
     TTaskConnection& operator=(const TTaskConnection&) = delete;
 
-private:
+  private:
     QString m_connection;
 
-public:
+  public:
     TQuery qry1;
     TQuery qry2;
 };

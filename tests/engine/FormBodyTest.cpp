@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(UrlEncode, Bytes)
-{
+TEST(UrlEncode, Bytes) {
     struct Case {
         QByteArray in;
         QByteArray out;
@@ -25,8 +24,7 @@ TEST(UrlEncode, Bytes)
     }
 }
 
-TEST(UrlEncode, Plus)
-{
+TEST(UrlEncode, Plus) {
     struct Case {
         QByteArray in;
         QByteArray out;
@@ -42,8 +40,7 @@ TEST(UrlEncode, Plus)
     }
 }
 
-TEST(PostBody, ThreeModes)
-{
+TEST(PostBody, ThreeModes) {
     EXPECT_EQ(FormBody::RawBody({"a=1%", "b=x&y"}), "a=1%25&b=x%26y");
     EXPECT_EQ(FormBody::RawBody({"", "b=2"}), "b=2");
     EXPECT_EQ(FormBody::RawBody({"t=中"}), "t=中");

@@ -16,41 +16,40 @@ namespace {
 
 // An HTTP worker whose job is a script of requests given by the test.
 class ProbeTask : public THTTPtask {
-public:
+  public:
     std::function<void(ProbeTask&)> Script;
 
     using THTTPtask::HttpGet;
     using THTTPtask::HttpPost;
 
-protected:
+  protected:
     void Process() override { Script(*this); }
 };
 
 class ProbePool : public THTTPtaskPool {
-public:
+  public:
     std::function<void(ProbeTask&)> Script;
-    ProbePool() { WorkerClass = [] { return new ProbeTask; }; }
+    ProbePool() {
+        WorkerClass = [] { return std::make_unique<ProbeTask>(); };
+    }
 
-protected:
-    void PrepareWorker(int slot, TTaskRecord& record) override
-    {
+  protected:
+    void PrepareWorker(int slot, TTaskRecord& record) override {
         THTTPtaskPool::PrepareWorker(slot, record);
         static_cast<ProbeTask*>(WorkerAt(slot))->Script = Script;
     }
 };
 
 class HttpTaskTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_GT(server.Start(), 0);
         base = QString::fromStdString("http://" + server.HostPort());
     }
     void TearDown() override { OutsideHosts::SetRoute(""); }
 
     // Runs the script on one worker of a real pool and waits for the run to end.
-    void RunTask(const std::function<void(ProbeTask&)>& script, int readTimeout = 5000)
-    {
+    void RunTask(const std::function<void(ProbeTask&)>& script, int readTimeout = 5000) {
         ProbePool pool;
         bool done = false;
         pool.OnFinished = [&done](TThreadPool*) { done = true; };
@@ -62,8 +61,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return done; }, 30000));
     }
 
-    QString Get(const QString& path, bool utf8 = false)
-    {
+    QString Get(const QString& path, bool utf8 = false) {
         QString response;
         RunTask([&](ProbeTask& task) {
             task.Utf8Response = utf8;
@@ -77,8 +75,7 @@ protected:
     QString base;
 };
 
-TEST_F(HttpTaskTest, EveryRequestCarriesTheFixedHeaders)
-{
+TEST_F(HttpTaskTest, EveryRequestCarriesTheFixedHeaders) {
     RunTask([&](ProbeTask& task) {
         task.HttpGet(base + "/_fault/echo");
         task.Referer = "http://www.alimama.com/from";
@@ -124,8 +121,7 @@ TEST_F(HttpTaskTest, EveryRequestCarriesTheFixedHeaders)
     EXPECT_EQ(requests[1].Body, "a=1");
 }
 
-TEST_F(HttpTaskTest, PostBodiesOnTheWire)
-{
+TEST_F(HttpTaskTest, PostBodiesOnTheWire) {
     struct Case {
         bool gbk;
         bool raw;
@@ -154,8 +150,7 @@ TEST_F(HttpTaskTest, PostBodiesOnTheWire)
     }
 }
 
-TEST_F(HttpTaskTest, AnExplicitCookieTextReplacesTheCollectedCookies)
-{
+TEST_F(HttpTaskTest, AnExplicitCookieTextReplacesTheCollectedCookies) {
     std::vector<QString> seen;
     RunTask([&](ProbeTask& task) {
         task.HttpGet(base + "/_fault/setcookie?a=1");
@@ -173,14 +168,12 @@ TEST_F(HttpTaskTest, AnExplicitCookieTextReplacesTheCollectedCookies)
     EXPECT_EQ(seen, std::vector<QString>({"a=1", "x=9", "x=9"}));
 }
 
-TEST_F(HttpTaskTest, CookiesDoNotCrossWorkers)
-{
+TEST_F(HttpTaskTest, CookiesDoNotCrossWorkers) {
     RunTask([&](ProbeTask& task) { task.HttpGet(base + "/_fault/setcookie?a=1"); });
     EXPECT_EQ(Get("/_fault/cookies"), "");
 }
 
-TEST_F(HttpTaskTest, FailedRequestsLeaveAnEmptyResponse)
-{
+TEST_F(HttpTaskTest, FailedRequestsLeaveAnEmptyResponse) {
     struct Case {
         const char* path;
         QString response;
@@ -197,8 +190,7 @@ TEST_F(HttpTaskTest, FailedRequestsLeaveAnEmptyResponse)
     }
 }
 
-TEST_F(HttpTaskTest, ARefusedConnectionGivesAnEmptyResponse)
-{
+TEST_F(HttpTaskTest, ARefusedConnectionGivesAnEmptyResponse) {
     SitesServer closed;
     const int port = closed.Start();
     closed.Stop();
@@ -210,8 +202,7 @@ TEST_F(HttpTaskTest, ARefusedConnectionGivesAnEmptyResponse)
     EXPECT_EQ(response, "");
 }
 
-TEST_F(HttpTaskTest, NoDataForTheReadTimeOutFailsTheRequest)
-{
+TEST_F(HttpTaskTest, NoDataForTheReadTimeOutFailsTheRequest) {
     for (const char* path : {"/_fault/hang?ms=20000", "/_fault/stall?ms=20000"}) {
         QString response = "unset";
         qint64 elapsed = 0;
@@ -230,8 +221,7 @@ TEST_F(HttpTaskTest, NoDataForTheReadTimeOutFailsTheRequest)
     }
 }
 
-TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndTheTaskGoesOn)
-{
+TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndTheTaskGoesOn) {
     ProbePool pool;
     bool terminated = false;
     pool.OnTerminated = [&terminated](TThreadPool*) { terminated = true; };
@@ -258,8 +248,7 @@ TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndTheTaskGoesOn)
     EXPECT_EQ(second, "<p>") << "the next request connects again";
 }
 
-TEST_F(HttpTaskTest, BodiesAreDecodedAsGbkOrUtf8)
-{
+TEST_F(HttpTaskTest, BodiesAreDecodedAsGbkOrUtf8) {
     EXPECT_EQ(Get("/_fault/gbk"), QString::fromUtf8("中文页面"));
     EXPECT_EQ(Get("/_fault/utf8", true), QString::fromUtf8("中文页面"));
     EXPECT_NE(Get("/_fault/utf8", false), QString::fromUtf8("中文页面"));
@@ -273,27 +262,22 @@ TEST_F(HttpTaskTest, BodiesAreDecodedAsGbkOrUtf8)
     EXPECT_EQ(posted, QString::fromUtf8("中文页面"));
 }
 
-TEST_F(HttpTaskTest, DeflateBodiesAreDecoded)
-{
+TEST_F(HttpTaskTest, DeflateBodiesAreDecoded) {
     const QString body = Get("/_fault/deflate");
     EXPECT_TRUE(body.startsWith("deflate body ok\n"));
     EXPECT_EQ(body.size(), 200 * 16);
 }
 
-TEST_F(HttpTaskTest, HugeBodiesArriveWhole)
-{
+TEST_F(HttpTaskTest, HugeBodiesArriveWhole) {
     EXPECT_EQ(Get("/_fault/huge?mb=8").size(), 8 * 1024 * 1024);
 }
 
-TEST_F(HttpTaskTest, OutsideHostsAreRoutedToTheStandInKeepingTheirHostName)
-{
+TEST_F(HttpTaskTest, OutsideHostsAreRoutedToTheStandInKeepingTheirHostName) {
     ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(server.HostPort())));
-    server.Handle("www.alimama.com", "/hello", [](const auto&, auto& r) {
-        r.set_content("alimama here", "text/plain");
-    });
-    server.Handle("alice.blog.163.com", "/", [](const auto&, auto& r) {
-        r.set_content("alice here", "text/plain");
-    });
+    server.Handle("www.alimama.com", "/hello",
+                  [](const auto&, auto& r) { r.set_content("alimama here", "text/plain"); });
+    server.Handle("alice.blog.163.com", "/",
+                  [](const auto&, auto& r) { r.set_content("alice here", "text/plain"); });
     QStringList answers;
     RunTask([&](ProbeTask& task) {
         for (const char* url : {"http://www.alimama.com/hello", "http://alice.blog.163.com/",

@@ -12,34 +12,30 @@
 namespace {
 
 class StatementsTest : public StoreFixture {
-protected:
+  protected:
     qint64 AddProduct(qint64 group, const QString& code, bool shop = false,
-                      const QString& title = "t")
-    {
+                      const QString& title = "t") {
         Exec(Sql::AddProduct(group, shop), {{"ATitle", title},
-                                             {"ADetailLink", "http://item/" + code},
-                                             {"AImageLink", "http://img/" + code},
-                                             {"ATaokeCode", code},
-                                             {"APrice", "9.90"},
-                                             {"AYongjin", "1.00"},
-                                             {"ATuiCount", "12"}});
+                                            {"ADetailLink", "http://item/" + code},
+                                            {"AImageLink", "http://img/" + code},
+                                            {"ATaokeCode", code},
+                                            {"APrice", "9.90"},
+                                            {"AYongjin", "1.00"},
+                                            {"ATuiCount", "12"}});
         return dm->qry1.LastInsertId();
     }
-    qint64 AddArticle(qint64 group, const QString& title, const QString& link)
-    {
+    qint64 AddArticle(qint64 group, const QString& title, const QString& link) {
         Exec(Sql::AddArticle(group), {{"ATitle", title}, {"ALink", link}});
         return dm->qry1.LastInsertId();
     }
-    qint64 AddAccount(qint64 group, const QString& name, bool active = true, int type = 0)
-    {
+    qint64 AddAccount(qint64 group, const QString& name, bool active = true, int type = 0) {
         Exec(Sql::AddAccount(group, type), {{"BlogUserName", name},
                                             {"BlogPassWord", "00AB"},
                                             {"BlogTitle", "title of " + name},
                                             {"Active", active}});
         return dm->qry1.LastInsertId();
     }
-    QVariantList AccountNames(qint64 group, const QString& name)
-    {
+    QVariantList AccountNames(qint64 group, const QString& name) {
         if (name.isEmpty()) {
             return Column(Sql::AccountList(group, false), "BlogUserName");
         }
@@ -48,17 +44,16 @@ protected:
     }
 };
 
-TEST_F(StatementsTest, EmptyFolderGetsTablesSettingsRowsAndSideFolders)
-{
-    const QVariantList tables =
-        Column("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Q\\_%' "
-               "ESCAPE '\\' ORDER BY name",
-               "name");
+TEST_F(StatementsTest, EmptyFolderGetsTablesSettingsRowsAndSideFolders) {
+    const QVariantList tables = Column(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Q\\_%' "
+        "ESCAPE '\\' ORDER BY name",
+        "name");
     EXPECT_EQ(tables, QVariantList({"Q_AUMapping", "Q_Aticles", "Q_BlogUsers", "Q_QAticles",
                                     "Q_Rules", "Q_SysParams", "Q_TaokeCode", "Q_TaokeGroup"}));
-    EXPECT_EQ(Column("SELECT ParamName, ParamValue FROM Q_SysParams ORDER BY ParamName",
-                     "ParamName"),
-              QVariantList({"WZLK", "XJCK"}));
+    EXPECT_EQ(
+        Column("SELECT ParamName, ParamValue FROM Q_SysParams ORDER BY ParamName", "ParamName"),
+        QVariantList({"WZLK", "XJCK"}));
     for (const char* key : {"XJCK", "WZLK"}) {
         EXPECT_EQ(Column(Sql::ReadSetting(), "ParamValue", {{"ParamName", key}}),
                   QVariantList({""}));
@@ -68,8 +63,7 @@ TEST_F(StatementsTest, EmptyFolderGetsTablesSettingsRowsAndSideFolders)
     EXPECT_TRUE(QFileInfo::exists(AppFolder::File("db/QTaokeDB.sqlite")));
 }
 
-TEST_F(StatementsTest, ReopeningAStoreKeepsItsRows)
-{
+TEST_F(StatementsTest, ReopeningAStoreKeepsItsRows) {
     AddGroup("kept");
     dm.reset();
     dm = std::make_unique<TDM1>();
@@ -77,8 +71,7 @@ TEST_F(StatementsTest, ReopeningAStoreKeepsItsRows)
     EXPECT_EQ(Count("Q_SysParams"), 2);
 }
 
-TEST_F(StatementsTest, ValueConventions)
-{
+TEST_F(StatementsTest, ValueConventions) {
     const qint64 g1 = AddGroup("one");
     const qint64 g2 = AddGroup("two");
     EXPECT_GT(g1, 0);
@@ -106,8 +99,7 @@ TEST_F(StatementsTest, ValueConventions)
     EXPECT_GT(AddGroup("three"), g2);
 }
 
-TEST_F(StatementsTest, HarvestInsertsThenRefreshesByGroupAndCode)
-{
+TEST_F(StatementsTest, HarvestInsertsThenRefreshesByGroupAndCode) {
     const qint64 group = AddGroup("g");
     const qint64 other = AddGroup("other");
     auto exists = [&](qint64 g, const QString& code) {
@@ -130,8 +122,7 @@ TEST_F(StatementsTest, HarvestInsertsThenRefreshesByGroupAndCode)
     EXPECT_EQ(Column(Sql::ProductList(other), "ATitle"), QVariantList({"t"}));
 }
 
-TEST_F(StatementsTest, QuotedValuesAreBoundAndCannotAlterAStatement)
-{
+TEST_F(StatementsTest, QuotedValuesAreBoundAndCannotAlterAStatement) {
     const qint64 group = AddGroup("g");
     const QString code = "x' OR '1'='1";
     AddProduct(group, "plain");
@@ -161,8 +152,7 @@ TEST_F(StatementsTest, QuotedValuesAreBoundAndCannotAlterAStatement)
     EXPECT_EQ(Count("Q_BlogUsers"), 2);
 }
 
-TEST_F(StatementsTest, CodeFetchFeedAndReports)
-{
+TEST_F(StatementsTest, CodeFetchFeedAndReports) {
     const qint64 group = AddGroup("g");
     const qint64 p1 = AddProduct(group, "c1");
     const qint64 p2 = AddProduct(group, "c2");
@@ -178,8 +168,7 @@ TEST_F(StatementsTest, CodeFetchFeedAndReports)
     EXPECT_EQ(Count("Q_Aticles", "IsChuli = -1 AND IsSuccess = 0"), 1);
 }
 
-TEST_F(StatementsTest, CollectionTitleTestIgnoresCaseInEveryScript)
-{
+TEST_F(StatementsTest, CollectionTitleTestIgnoresCaseInEveryScript) {
     const qint64 group = AddGroup("g");
     struct Case {
         const char* stored;
@@ -206,19 +195,18 @@ TEST_F(StatementsTest, CollectionTitleTestIgnoresCaseInEveryScript)
     }
 }
 
-TEST_F(StatementsTest, CollectionRefreshesByLinkInTheGroup)
-{
+TEST_F(StatementsTest, CollectionRefreshesByLinkInTheGroup) {
     const qint64 group = AddGroup("g");
     const qint64 other = AddGroup("h");
     AddArticle(group, "old", "http://a");
     AddArticle(other, "old", "http://a");
-    Exec(Sql::RefreshArticle(group), {{"ATitle", "new"}, {"ALink", "http://a"}, {"kqlink", "http://a"}});
+    Exec(Sql::RefreshArticle(group),
+         {{"ATitle", "new"}, {"ALink", "http://a"}, {"kqlink", "http://a"}});
     EXPECT_EQ(Column(Sql::ArticleList(group), "ATitle"), QVariantList({"new"}));
     EXPECT_EQ(Column(Sql::ArticleList(other), "ATitle"), QVariantList({"old"}));
 }
 
-TEST_F(StatementsTest, ContentFeedAndReports)
-{
+TEST_F(StatementsTest, ContentFeedAndReports) {
     const qint64 group = AddGroup("g");
     const qint64 a1 = AddArticle(group, "one", "http://1");
     const qint64 a2 = AddArticle(group, "two", "http://2");
@@ -234,8 +222,7 @@ TEST_F(StatementsTest, ContentFeedAndReports)
     EXPECT_EQ(Count("Q_QAticles", "IsChuli = -1 AND IsPost = 0 AND IsSuccess = 0"), 1);
 }
 
-TEST_F(StatementsTest, CodeGenerationReadsTheTickedProductsInKeyOrderAndStoresTheCode)
-{
+TEST_F(StatementsTest, CodeGenerationReadsTheTickedProductsInKeyOrderAndStoresTheCode) {
     const qint64 group = AddGroup("g");
     const qint64 p1 = AddProduct(group, "c1");
     AddProduct(group, "c2");
@@ -246,8 +233,7 @@ TEST_F(StatementsTest, CodeGenerationReadsTheTickedProductsInKeyOrderAndStoresTh
     EXPECT_EQ(Column(Sql::CodeList(group), "IsUsed"), QVariantList({0}));
 }
 
-TEST_F(StatementsTest, PublishingChoosesUnpostedArticlesAndRandomProducts)
-{
+TEST_F(StatementsTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
     const qint64 group = AddGroup("g");
     const qint64 alice = AddAccount(group, "alice");
     const qint64 bob = AddAccount(group, "bob");
@@ -301,8 +287,7 @@ TEST_F(StatementsTest, PublishingChoosesUnpostedArticlesAndRandomProducts)
     EXPECT_EQ(Column(Sql::RandomProducts(1), "AId").size(), 1);
 }
 
-TEST_F(StatementsTest, SelectorsNameTheirColumnsInOrder)
-{
+TEST_F(StatementsTest, SelectorsNameTheirColumnsInOrder) {
     AddGroup("g");
     Exec(Sql::AddRule(), {{"Rname", "rule"}, {"RCode", "|ATitle|"}});
     TQuery& q = dm->qry1;
@@ -319,8 +304,7 @@ TEST_F(StatementsTest, SelectorsNameTheirColumnsInOrder)
     EXPECT_EQ(q.Field(1).toString(), "g");
 }
 
-TEST_F(StatementsTest, GroupTreeCommands)
-{
+TEST_F(StatementsTest, GroupTreeCommands) {
     const qint64 g1 = AddGroup("first");
     Exec(Sql::AddGroup(), {{"gname", "second"}});
     TQuery& q = dm->qry1;
@@ -355,8 +339,7 @@ TEST_F(StatementsTest, GroupTreeCommands)
     EXPECT_EQ(Count("Q_AUMapping"), 1) << "posting marks outlive their article and account";
 }
 
-TEST_F(StatementsTest, ProductAndArticleDeletions)
-{
+TEST_F(StatementsTest, ProductAndArticleDeletions) {
     const qint64 group = AddGroup("g");
     const qint64 other = AddGroup("h");
     const qint64 ok = AddProduct(group, "ok");
@@ -386,8 +369,7 @@ TEST_F(StatementsTest, ProductAndArticleDeletions)
     EXPECT_EQ(Count("Q_Rules"), 0);
 }
 
-TEST_F(StatementsTest, EditorSaves)
-{
+TEST_F(StatementsTest, EditorSaves) {
     const qint64 group = AddGroup("g");
     const qint64 product = AddProduct(group, "c");
     Exec(Sql::SaveProduct(product), {{"ATitle", "t2"},
@@ -408,8 +390,7 @@ TEST_F(StatementsTest, EditorSaves)
     EXPECT_EQ(Column(Sql::CodeList(group), "TCode"), QVariantList({"c2"}));
 }
 
-TEST_F(StatementsTest, AccountListFilters)
-{
+TEST_F(StatementsTest, AccountListFilters) {
     const qint64 g1 = AddGroup("g1");
     const qint64 g2 = AddGroup("g2");
     AddAccount(g1, "Alice");
@@ -441,7 +422,9 @@ TEST_F(StatementsTest, AccountListFilters)
     Exec(Sql::DeleteListedAccounts(g1, false));
     EXPECT_EQ(AccountNames(0, ""), QVariantList({"Ärzte", "100%real"}));
 
-    const qint64 account = AccountNames(0, "").isEmpty() ? 0 : Column("SELECT UId FROM Q_BlogUsers", "UId").value(0).toLongLong();
+    const qint64 account = AccountNames(0, "").isEmpty()
+                               ? 0
+                               : Column("SELECT UId FROM Q_BlogUsers", "UId").value(0).toLongLong();
     Exec(Sql::SaveAccount(account, g1, 1), {{"BlogUserName", "renamed"},
                                             {"BlogPassWord", "FF"},
                                             {"BlogTitle", "t"},
@@ -449,8 +432,7 @@ TEST_F(StatementsTest, AccountListFilters)
     EXPECT_EQ(Count("Q_BlogUsers", "BlogType = 1 AND Active = 0 AND BlogUserName = 'renamed'"), 1);
 }
 
-TEST_F(StatementsTest, SettingsReadAndSave)
-{
+TEST_F(StatementsTest, SettingsReadAndSave) {
     const QString library = "好|*|很好\r\n快|*|迅速";
     Exec(Sql::SaveSetting(), {{"Content", library}, {"ParamName", "XJCK"}});
     EXPECT_EQ(Column(Sql::ReadSetting(), "ParamValue", {{"ParamName", "XJCK"}}),
@@ -462,16 +444,14 @@ TEST_F(StatementsTest, SettingsReadAndSave)
     EXPECT_EQ(Count("Q_SysParams"), 2);
 }
 
-TEST_F(StatementsTest, FailuresRaiseStoreError)
-{
+TEST_F(StatementsTest, FailuresRaiseStoreError) {
     EXPECT_THROW(Exec("SELECT * FROM Q_Missing"), StoreError);
     EXPECT_THROW(Exec(Sql::AddGroup()), StoreError) << "an unbound parameter";
     AddGroup("g");
     EXPECT_THROW(Column(Sql::GroupTree(), "NoSuchColumn"), StoreError);
 }
 
-TEST(StoreFile, AnUnreadableDatabaseFailsEveryStatement)
-{
+TEST(StoreFile, AnUnreadableDatabaseFailsEveryStatement) {
     TempDataFolder folder;
     QDir().mkpath(AppFolder::File("db"));
     QFile file(StoreConnection::DatabasePath());
@@ -486,8 +466,7 @@ TEST(StoreFile, AnUnreadableDatabaseFailsEveryStatement)
     }
 }
 
-TEST(StoreFile, AnImpossibleDataFolderFailsEveryStatement)
-{
+TEST(StoreFile, AnImpossibleDataFolderFailsEveryStatement) {
     TempDataFolder folder;
     // "db" is a plain file, so the store cannot be created under it.
     QFile blocker(AppFolder::File("db"));

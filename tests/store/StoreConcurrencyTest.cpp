@@ -12,8 +12,7 @@ using StoreConcurrency = StoreFixture;
 
 // Thirty posting tasks insert posting marks at once, each on its own connection, while the
 // window thread keeps reading: every insert lands, none fails for a locked store.
-TEST_F(StoreConcurrency, ThirtyTaskConnectionsInsertWithoutLoss)
-{
+TEST_F(StoreConcurrency, ThirtyTaskConnectionsInsertWithoutLoss) {
     constexpr int kThreads = 30;
     constexpr int kInserts = 200;
     Exec("SELECT 1");  // the shared connection exists first, as in the program

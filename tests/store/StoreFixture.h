@@ -15,12 +15,11 @@ using Params = std::initializer_list<std::pair<const char*, QVariant>>;
 
 // A fresh data folder and the window thread's data module on it.
 class StoreFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { dm = std::make_unique<TDM1>(); }
     void TearDown() override { dm.reset(); }
 
-    void Exec(const QString& sql, Params params = {})
-    {
+    void Exec(const QString& sql, Params params = {}) {
         TQuery& q = dm->qry1;
         q.Clear();
         q.Add(sql);
@@ -31,8 +30,7 @@ protected:
     }
 
     // Every row's values of one column.
-    QVariantList Column(const QString& sql, const QString& column, Params params = {})
-    {
+    QVariantList Column(const QString& sql, const QString& column, Params params = {}) {
         TQuery& q = dm->query1;
         q.Clear();
         q.Add(sql);
@@ -48,13 +46,11 @@ protected:
         return values;
     }
 
-    int Count(const QString& table, const QString& where = "1=1")
-    {
+    int Count(const QString& table, const QString& where = "1=1") {
         return Column("SELECT COUNT(*) FROM " + table + " WHERE " + where, "").value(0).toInt();
     }
 
-    qint64 AddGroup(const QString& name)
-    {
+    qint64 AddGroup(const QString& name) {
         Exec("INSERT INTO Q_TaokeGroup(GName)VALUES(:gname)", {{"gname", name}});
         return dm->qry1.LastInsertId();
     }

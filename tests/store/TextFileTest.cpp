@@ -12,35 +12,31 @@
 
 namespace {
 
-QByteArray Bytes(const QString& path)
-{
+QByteArray Bytes(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
 
-void PutBytes(const QString& path, const QByteArray& bytes)
-{
+void PutBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
 class TextFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(folder.Path() + "/TBDetails")); }
     TempDataFolder folder;
 };
 
-TEST_F(TextFileTest, PathsAreNamedByNumber)
-{
+TEST_F(TextFileTest, PathsAreNamedByNumber) {
     EXPECT_EQ(TextFile::DetailPath(57), folder.Path() + "/TBDetails/57.txt");
     EXPECT_EQ(TextFile::ArticlePath(3), folder.Path() + "/Aticles/3.txt");
     EXPECT_EQ(TextFile::LoginPath(), folder.Path() + "/userinfo.tmp");
 }
 
-TEST_F(TextFileTest, WritingEndsEveryLineWithCrLf)
-{
+TEST_F(TextFileTest, WritingEndsEveryLineWithCrLf) {
     struct Case {
         QString text;
         QByteArray bytes;
@@ -60,8 +56,7 @@ TEST_F(TextFileTest, WritingEndsEveryLineWithCrLf)
     }
 }
 
-TEST_F(TextFileTest, ReadingNormalizesLinesAndHonoursByteOrderMarks)
-{
+TEST_F(TextFileTest, ReadingNormalizesLinesAndHonoursByteOrderMarks) {
     const QString path = TextFile::DetailPath(2);
     struct Case {
         QByteArray bytes;
@@ -81,8 +76,7 @@ TEST_F(TextFileTest, ReadingNormalizesLinesAndHonoursByteOrderMarks)
     }
 }
 
-TEST_F(TextFileTest, CharactersOutsideGbkSurviveAndGbkFilesReadUnchanged)
-{
+TEST_F(TextFileTest, CharactersOutsideGbkSurviveAndGbkFilesReadUnchanged) {
     const QString path = TextFile::DetailPath(3);
     const QString text = QString::fromUtf8("宝贝 𠀀𪚥 ₿ 한국어\r\n");
     TextFile::Write(path, text);
@@ -94,16 +88,14 @@ TEST_F(TextFileTest, CharactersOutsideGbkSurviveAndGbkFilesReadUnchanged)
     EXPECT_EQ(TextFile::Read(path), gbkText);
 }
 
-TEST_F(TextFileTest, MissingFilesAndFolders)
-{
+TEST_F(TextFileTest, MissingFilesAndFolders) {
     EXPECT_EQ(TextFile::ReadIfExists(TextFile::DetailPath(404)), QString());
     EXPECT_THROW(TextFile::Read(TextFile::DetailPath(404)), StoreError);
     EXPECT_THROW(TextFile::Write(TextFile::ArticlePath(1), "x"), StoreError)
         << "the Aticles folder does not exist";
 }
 
-TEST_F(TextFileTest, RememberedLoginRoundTrip)
-{
+TEST_F(TextFileTest, RememberedLoginRoundTrip) {
     EXPECT_FALSE(RestoreLogin().has_value());
     RememberLogin("  淘客小王 ", " pass word ", true);
     const QByteArray bytes = Bytes(TextFile::LoginPath());
@@ -123,12 +115,11 @@ TEST_F(TextFileTest, RememberedLoginRoundTrip)
     EXPECT_FALSE(RestoreLogin().has_value());
 }
 
-TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing)
-{
+TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing) {
     RememberLogin("user", "pa=ss", true);
     EXPECT_FALSE(RestoreLogin().has_value()) << "three pieces";
-    for (const QByteArray& content : {QByteArray("not hex\r\n"), QByteArray(""), QByteArray("AB\r\n"),
-                                      QByteArray("\r\n")}) {
+    for (const QByteArray& content :
+         {QByteArray("not hex\r\n"), QByteArray(""), QByteArray("AB\r\n"), QByteArray("\r\n")}) {
         PutBytes(TextFile::LoginPath(), content);
         EXPECT_FALSE(RestoreLogin().has_value()) << content.constData();
     }

@@ -9,8 +9,7 @@ namespace {
 
 const QRegularExpression kHexPairs("^([0-9A-F]{2})*[0-9A-F]?$");
 
-TEST(Scramble, ThreeBytesGiveEightCharactersAndComeBack)
-{
+TEST(Scramble, ThreeBytesGiveEightCharactersAndComeBack) {
     for (int i = 0; i < 20; ++i) {
         const QString scrambled = Scramble("abc", kCredentialKey);
         EXPECT_EQ(scrambled.size(), 8);
@@ -19,8 +18,7 @@ TEST(Scramble, ThreeBytesGiveEightCharactersAndComeBack)
     }
 }
 
-TEST(Scramble, TheSeedVariesFromCallToCall)
-{
+TEST(Scramble, TheSeedVariesFromCallToCall) {
     QSet<QString> seeds;
     for (int i = 0; i < 50; ++i) {
         seeds.insert(Scramble("x", kBlogPasswordKey).left(2));
@@ -28,8 +26,7 @@ TEST(Scramble, TheSeedVariesFromCallToCall)
     EXPECT_GT(seeds.size(), 1);
 }
 
-TEST(Scramble, KnownValues)
-{
+TEST(Scramble, KnownValues) {
     // Seed 0, byte 'a' (0x61), first key letter 'p' (0x70): (0 + 0x61) mod 255 xor 0x70 = 0x11.
     EXPECT_EQ(Unscramble("0011", kCredentialKey), QByteArray("a"));
     // Seed 0xFF: (0xFF + 0x61) mod 255 = 0x61; xor 'f' (0x66) = 0x07.
@@ -37,8 +34,7 @@ TEST(Scramble, KnownValues)
     EXPECT_EQ(Unscramble("ff07", kBlogPasswordKey), QByteArray("a")) << "lower-case digits read";
 }
 
-TEST(Scramble, RoundTripsWithBothKeys)
-{
+TEST(Scramble, RoundTripsWithBothKeys) {
     const QByteArray texts[] = {
         "a",
         "user=secret",
@@ -53,8 +49,7 @@ TEST(Scramble, RoundTripsWithBothKeys)
     }
 }
 
-TEST(Scramble, LongTextsAreCutTo255Characters)
-{
+TEST(Scramble, LongTextsAreCutTo255Characters) {
     QByteArray text;
     for (int i = 0; i < 200; ++i) {
         text += static_cast<char>('a' + i % 26);
@@ -66,8 +61,7 @@ TEST(Scramble, LongTextsAreCutTo255Characters)
     EXPECT_EQ(Scramble(QByteArray(126, 'q'), kBlogPasswordKey).size(), 254);
 }
 
-TEST(Unscramble, MalformedTextsRaise)
-{
+TEST(Unscramble, MalformedTextsRaise) {
     EXPECT_EQ(Scramble("", kCredentialKey).size(), 2);
     for (const char* bad : {"", "7", "A5", "ZZ00", "00G1", "0011x1"}) {
         EXPECT_THROW(Unscramble(bad, kCredentialKey), ConversionError) << bad;
@@ -75,16 +69,14 @@ TEST(Unscramble, MalformedTextsRaise)
     EXPECT_THROW(Unscramble(Scramble("", kCredentialKey), kCredentialKey), ConversionError);
 }
 
-TEST(Unscramble, AnOddLengthIgnoresItsLastDigit)
-{
+TEST(Unscramble, AnOddLengthIgnoresItsLastDigit) {
     const QString scrambled = Scramble("abc", kCredentialKey);
     EXPECT_EQ(Unscramble(scrambled + "F", kCredentialKey), QByteArray("abc"));
     // Three characters: the lone digit is read as a value of its own.
     EXPECT_EQ(Unscramble("001", kCredentialKey).size(), 1);
 }
 
-TEST(SplitText, KeepsEveryPiece)
-{
+TEST(SplitText, KeepsEveryPiece) {
     struct Case {
         QString text;
         QString delimiter;
@@ -105,8 +97,7 @@ TEST(SplitText, KeepsEveryPiece)
     }
 }
 
-TEST(StripTags, DropsTagsAndAngleBrackets)
-{
+TEST(StripTags, DropsTagsAndAngleBrackets) {
     struct Case {
         QString text;
         QString stripped;
@@ -125,8 +116,7 @@ TEST(StripTags, DropsTagsAndAngleBrackets)
     }
 }
 
-TEST(NarrowCodePage, EqualsGbkAndHoldsEverything)
-{
+TEST(NarrowCodePage, EqualsGbkAndHoldsEverything) {
     EXPECT_EQ(ToNarrow("中文"), QByteArray("\xd6\xd0\xce\xc4"));
     const QString rare = QString::fromUtf8("𠀀 and € and 中");
     EXPECT_EQ(FromNarrow(ToNarrow(rare)), rare);

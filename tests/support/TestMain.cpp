@@ -3,8 +3,7 @@
 #include <QCoreApplication>
 
 // Every test runs on the window thread of a headless application, as the headless program does.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("veltro-tests");

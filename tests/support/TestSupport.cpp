@@ -6,10 +6,11 @@
 
 #include "store/AppFolder.h"
 
-TempDataFolder::TempDataFolder() { AppFolder::Set(m_dir.path()); }
+TempDataFolder::TempDataFolder() {
+    AppFolder::Set(m_dir.path());
+}
 
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
-{
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -23,8 +24,7 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-void PumpFor(int ms)
-{
+void PumpFor(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms) {

@@ -6,11 +6,11 @@
 
 // A fresh data folder for one test; the store and the side files go there.
 class TempDataFolder {
-public:
+  public:
     TempDataFolder();
     QString Path() const { return m_dir.path(); }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
@@ -25,8 +25,9 @@ void PumpFor(int ms);
 #include <ostream>
 
 // Readable values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QVariant& value, std::ostream* os)
-{
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QVariant& value, std::ostream* os) {
     *os << value.typeName() << "(" << value.toString().toStdString() << ")";
 }
