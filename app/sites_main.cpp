@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         }
     }
     SitesServer server;
+    AddAllServices(server);
     const int bound = server.Start(address.toStdString(), port);
     if (bound < 0) {
         std::fprintf(stderr, "veltro-sites: cannot listen on %s:%d\n", qPrintable(address), port);

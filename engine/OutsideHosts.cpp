@@ -50,6 +50,18 @@ QString Route() {
     return gRoute;
 }
 
+QString BrowserResolverRules() {
+    const QString route = Route();
+    if (route.isEmpty()) {
+        return {};
+    }
+    QStringList rules;
+    for (const QString& host : All()) {
+        rules << "MAP " + host + " " + route << "MAP *." + host + " " + route;
+    }
+    return rules.join(", ");
+}
+
 QStringList ConnectTo(const QString& url) {
     const QString route = Route();
     if (route.isEmpty()) {

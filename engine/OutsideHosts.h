@@ -35,6 +35,10 @@ bool SetRoute(const QString& hostPort);
 // The current route, "" when none. Safe on any thread.
 QString Route();
 
+// The embedded browser's resolver rules for the route: every outside host and its sub-hosts
+// map to HOST:PORT. Empty when no route is set.
+QString BrowserResolverRules();
+
 // libcurl connect-to entries ("host::HOST:PORT") for the table's hosts and, when it is a
 // sub-host of one, for the host of url; empty when no route is set.
 QStringList ConnectTo(const QString& url);

@@ -154,6 +154,17 @@ void SitesServer::ClearRequests() {
     m_requests.clear();
 }
 
+void SitesServer::SetSetting(const std::string& key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_settings[key] = value;
+}
+
+std::string SitesServer::Setting(const std::string& key, const std::string& fallback) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    const auto it = m_settings.find(key);
+    return it == m_settings.end() ? fallback : it->second;
+}
+
 bool SitesServer::WaitWhileRunning(int ms) {
     std::unique_lock<std::mutex> lock(m_stopLock);
     return !m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms),

@@ -58,6 +58,10 @@ class SitesServer {
     // Every answer waits this long first (a slow outside service).
     void SetDelayMs(int ms) { m_delayMs = ms; }
 
+    // Knobs the pages read, such as the version the update service names.
+    void SetSetting(const std::string& key, const std::string& value);
+    std::string Setting(const std::string& key, const std::string& fallback = "") const;
+
     // For the fault pages: wait until Stop or until the time is up; false once stopping.
     bool WaitWhileRunning(int ms);
 
@@ -73,11 +77,17 @@ class SitesServer {
     mutable std::mutex m_lock;
     std::map<std::pair<std::string, std::string>, Handler> m_handlers;
     std::vector<Recorded> m_requests;
+    std::map<std::string, std::string> m_settings;
 
     std::mutex m_stopLock;
     std::condition_variable m_stopSignal;
     bool m_stopping = false;
 };
+
+// Adds the pages of every stand-in service (the fault pages come with every server).
+void AddAllServices(SitesServer& server);
+void AddTaobaoLoginPages(SitesServer& server);
+void AddPublisherPages(SitesServer& server);
 
 // Adds the fault pages (delays, resets, hangs, huge and deflate bodies, redirect chains, error
 // statuses, encodings, cookies) that any host answers under "/_fault/".

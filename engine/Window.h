@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+// The window as the runs see it: four status logs, three message boxes, the run button pairs
+// and the processing of pending window events. The main window implements it with widgets, the
+// headless program with standard output, the tests with a recorder. Window thread only.
+class TWindow {
+  public:
+    enum class TLog { Browser, Collect, Post, Products };
+
+    virtual ~TWindow() = default;
+
+    virtual void Log(TLog log, const QString& message) = 0;
+    virtual void ShowInfo(const QString& text) = 0;
+    virtual bool AskYesNo(const QString& text) = 0;
+    // Always shows the one general error text, kSystemErrorText.
+    virtual void ShowSystemError() = 0;
+    virtual void SetHarvestRunning(bool running) = 0;
+    virtual void SetCollectRunning(bool running) = 0;
+    virtual void SetPostRunning(bool running) = 0;
+    // Handles pending window events, so the window stays responsive inside long loops.
+    virtual void ProcessEvents() = 0;
+
+    void LogBrowser(const QString& message) { Log(TLog::Browser, message); }
+    void LogCollect(const QString& message) { Log(TLog::Collect, message); }
+    void LogPost(const QString& message) { Log(TLog::Post, message); }
+    void LogProducts(const QString& message) { Log(TLog::Products, message); }
+
+    static constexpr char kSystemErrorText[] = "系统错误，请重试，如果不能解决，请联系管理员！";
+
+    // "HH:mm:ss - message", the line a status log shows.
+    static QString LogLine(const QTime& time, const QString& message) {
+        return time.toString("HH:mm:ss") + " - " + message;
+    }
+};

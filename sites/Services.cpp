@@ -1,0 +1,6 @@
+#include "sites/SitesServer.h"
+
+void AddAllServices(SitesServer& server) {
+    AddTaobaoLoginPages(server);
+    AddPublisherPages(server);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <deque>
+
+#include "engine/Window.h"
+
+// A window for tests: records every log line, message and button change, and answers AskYesNo
+// from a script (Yes when the script has run out).
+class RecordingWindow : public TWindow {
+  public:
+    struct Buttons {
+        bool Harvest = false;
+        bool Collect = false;
+        bool Post = false;
+    };
+
+    void Log(TLog log, const QString& message) override { Logs[static_cast<int>(log)] << message; }
+    void ShowInfo(const QString& text) override { Infos << text; }
+    bool AskYesNo(const QString& text) override {
+        Questions << text;
+        if (Answers.empty()) {
+            return true;
+        }
+        const bool answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    void ShowSystemError() override { ++SystemErrors; }
+    void SetHarvestRunning(bool running) override { Running.Harvest = running; }
+    void SetCollectRunning(bool running) override { Running.Collect = running; }
+    void SetPostRunning(bool running) override { Running.Post = running; }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+
+    const QStringList& LogOf(TLog log) const { return Logs[static_cast<int>(log)]; }
+
+    QStringList Logs[4];
+    QStringList Infos;
+    QStringList Questions;
+    std::deque<bool> Answers;
+    int SystemErrors = 0;
+    Buttons Running;
+};

@@ -1,0 +1,414 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "store/AppFolder.h"
+#include "store/Connection.h"
+#include "store/RememberLogin.h"
+#include "store/Statements.h"
+#include "tests/ui/UiSupport.h"
+#include "ui/Browser.h"
+#include "ui/RecordList.h"
+
+namespace {
+
+QStringList Texts(const QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) {
+        texts << combo->itemText(i);
+    }
+    return texts;
+}
+
+QStringList Keys(const TRecordList* list) {
+    QStringList keys;
+    for (int row = 0; row < list->Model()->rowCount(); ++row) {
+        keys << list->Model()->Key(row);
+    }
+    return keys;
+}
+
+QStringList TreeTexts(const QTreeWidget* tree) {
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        texts << tree->topLevelItem(i)->text(0);
+    }
+    return texts;
+}
+
+qint64 Group(TDM1& dm, const QString& name) {
+    dm.qry1.Clear();
+    dm.qry1.Add(Sql::AddGroup());
+    dm.qry1.SetParam("gname", name);
+    dm.qry1.ExecSQL();
+    return dm.qry1.LastInsertId();
+}
+
+qint64 Product(TDM1& dm, qint64 group, const QString& title) {
+    dm.qry1.Clear();
+    dm.qry1.Add(Sql::AddProduct(group, false));
+    for (const char* field :
+         {"ATitle", "ADetailLink", "AImageLink", "ATaokeCode", "APrice", "AYongjin", "ATuiCount"}) {
+        dm.qry1.SetParam(field, QString(field) == "ATitle" ? title : QString("x"));
+    }
+    dm.qry1.ExecSQL();
+    return dm.qry1.LastInsertId();
+}
+
+qint64 Article(TDM1& dm, qint64 group, const QString& title) {
+    dm.qry1.Clear();
+    dm.qry1.Add(Sql::AddArticle(group));
+    dm.qry1.SetParam("ATitle", title);
+    dm.qry1.SetParam("ALink", "http://a/" + title);
+    dm.qry1.ExecSQL();
+    return dm.qry1.LastInsertId();
+}
+
+int Count(const QString& table) {
+    TDM1 dm;
+    dm.qry1.Clear();
+    dm.qry1.Add("SELECT COUNT(*) FROM " + table);
+    dm.qry1.Open();
+    return dm.qry1.Field(0).toInt();
+}
+
+// Edits the tree node in place as a user would: type, then Return (or Escape).
+void EditNode(QTreeWidget* tree, const QString& text, int key = Qt::Key_Return) {
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        editor = tree->viewport()->findChild<QLineEdit*>();
+        return editor != nullptr && editor->isVisible();
+    }));
+    if (key == Qt::Key_Return) {
+        editor->setText(text);
+    }
+    QTest::keyClick(editor, static_cast<Qt::Key>(key));
+    PumpFor(50);
+}
+
+using MainWindow = WindowTest;
+
+TEST_F(MainWindow, StartsOnAnEmptyStore) {
+    Open();
+    EXPECT_EQ(window->windowTitle(), "Veltro");
+    EXPECT_EQ(Errors(), 0) << Messages.join('\n').toStdString();
+    QStringList captions;
+    for (int i = 0; i < window->tabs->count(); ++i) {
+        captions << window->tabs->tabText(i);
+    }
+    EXPECT_EQ(captions,
+              QStringList({"分组淘客商品列表", "淘客浏览器", "淘客代码列表", "淘客代码格式规则",
+                           "文章采集", "文章发布", "基本设置", "关于"}));
+    EXPECT_EQ(window->tabs->currentIndex(), 1);
+    EXPECT_EQ(Texts(window->cbb1), QStringList({"<请选择要保存的分组>"}));
+    EXPECT_EQ(Texts(window->cbb4), QStringList({"<请选择要发布的分组>"}));
+    EXPECT_EQ(Texts(window->cbbGrp), QStringList({"<全部分组>"}));
+    EXPECT_EQ(Texts(window->cbbSaveGroup), QStringList({"<请选择要保存分组>"}));
+    EXPECT_EQ(Texts(window->cbbRules), QStringList({"<请选择要生成代码的规则>"}));
+    EXPECT_EQ(window->IEAddress1->text(), "http://member1.taobao.com/member/taobaoke/login.htm");
+    EXPECT_EQ(window->edt2->value(), 5);
+    EXPECT_EQ(window->edtEndP->maximum(), 1000);
+    EXPECT_FALSE(window->btn2->isEnabled());
+    EXPECT_TRUE(window->chk1->isChecked());
+    EXPECT_EQ(window->tvGroupList->topLevelItemCount(), 0);
+    // The browser lands on the stand-in log-in page with the element ids the log-in uses.
+    ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
+    EXPECT_TRUE(window->Browser()->HasElement("dologin"));
+    EXPECT_TRUE(QFileInfo(AppFolder::File("TBDetails")).isDir());
+}
+
+TEST_F(MainWindow, LoadsSelectorsTreeRulesAndTheRememberedLogIn) {
+    RememberLogin("小王", "secret", true);
+    Open([](TDM1& dm) {
+        Group(dm, "女装");
+        Group(dm, "数码");
+        Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('规则一','<b>|ATitle|</b>')");
+        Exec(dm, "UPDATE Q_SysParams SET ParamValue = '好|*|很好' WHERE ParamName = 'XJCK'");
+    });
+    EXPECT_EQ(Errors(), 0);
+    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"女装", "数码"}));
+    EXPECT_EQ(window->tvGroupList->currentItem(), window->tvGroupList->topLevelItem(0));
+    EXPECT_EQ(Texts(window->cbbG), QStringList({"<请选择要保存的分组>", "女装", "数码"}));
+    EXPECT_EQ(window->cbbG->currentIndex(), 0);
+    EXPECT_EQ(Texts(window->cbb5), QStringList({"<请选择要生成代码的规则>", "规则一"}));
+    EXPECT_EQ(window->cbb5->itemData(1).value<TCodeData>().Code, "<b>|ATitle|</b>");
+    EXPECT_EQ(Keys(window->lvRuleList), QStringList({"1"}));
+    EXPECT_EQ(window->edtTUserName->text(), "小王");
+    EXPECT_EQ(window->edtTPwd->text(), "secret");
+    EXPECT_EQ(window->mmoXJc->toPlainText(), "好|*|很好");
+}
+
+TEST_F(MainWindow, AnUnreadableStoreGivesOneErrorPerLoaderAndTheWindowStillOpens) {
+    QDir().mkpath(AppFolder::File("db"));
+    QFile file(StoreConnection::DatabasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    Open();
+    EXPECT_EQ(Errors(), 6) << Messages.join('\n').toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Texts(window->cbb1), QStringList({"<请选择要保存的分组>"}));
+    EXPECT_EQ(window->lvRuleList->Model()->rowCount(), 0);
+}
+
+TEST_F(MainWindow, AStoreThatCannotBeCreatedGivesOneErrorPerLoader) {
+    QFile blocker(AppFolder::File("db"));  // a file where the store's folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Open();
+    EXPECT_EQ(Errors(), 6) << Messages.join('\n').toStdString();
+}
+
+TEST_F(MainWindow, StatusLogLinesCarryTheTime) {
+    Open();
+    window->LogCollect("采集任务开始...");
+    window->LogBrowser("b");
+    const QString line = window->mmoCaiji->toPlainText().split('\n').last();
+    EXPECT_TRUE(
+        QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - 采集任务开始\\.\\.\\.$").match(line).hasMatch())
+        << line.toStdString();
+    EXPECT_TRUE(window->mmocjstatus->toPlainText().endsWith(" - b"));
+    EXPECT_EQ(TWindow::LogLine(QTime(9, 5, 7), "x"), "09:05:07 - x");
+}
+
+TEST_F(MainWindow, AddingAGroupNumbersItAndEscapeKeepsTheDefaultName) {
+    Open([](TDM1& dm) {
+        Group(dm, "a");
+        Group(dm, "b");
+    });
+    window->cbb4->setCurrentIndex(1);
+    window->AddGroup();
+    EditNode(window->tvGroupList, "", Qt::Key_Escape);
+    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"a", "b", "新建分组#3"}));
+    EXPECT_EQ(window->SelectedGroup(), 3);
+    EXPECT_EQ(Texts(window->cbb4).last(), "新建分组#3");
+    EXPECT_EQ(window->cbb4->currentIndex(), 0) << "the group selectors start over";
+    EXPECT_EQ(Count("Q_TaokeGroup"), 3);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(MainWindow, RenamingTrimsAndRefusesBlankNames) {
+    Open([](TDM1& dm) { Group(dm, "old"); });
+    window->RenameGroup();
+    EditNode(window->tvGroupList, "   ");
+    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"old"}));
+    EXPECT_EQ(Messages, QStringList({"info: 分组名称不能为空！"}));
+
+    window->RenameGroup();
+    EditNode(window->tvGroupList, "  new name ");
+    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"  new name "}));
+    TDM1 dm;
+    dm.qry1.Clear();
+    dm.qry1.Add(Sql::GroupTree());
+    dm.qry1.Open();
+    EXPECT_EQ(dm.qry1.Field(1).toString(), "new name");
+    EXPECT_EQ(Texts(window->cbb1).last(), "new name");
+}
+
+TEST_F(MainWindow, DeletingAGroupKeepsItsArticlesCodesAndAccounts) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        Group(dm, "other");
+        Product(dm, g, "p");
+        Article(dm, g, "a");
+        Exec(dm, Sql::StoreCode(g).replace(":TTitle", "'t'").replace(":TCode", "'c'"));
+        Exec(dm, "INSERT INTO Q_BlogUsers(GId,BlogType,BlogUserName) VALUES(1,0,'u')");
+    });
+    Answers = {false};
+    window->DeleteGroup();
+    EXPECT_EQ(Count("Q_TaokeGroup"), 2) << "No keeps the group";
+    window->DeleteGroup();
+    EXPECT_EQ(Messages, QStringList({"ask: 确定要删除此分组吗，将删除该分组下的所有文章？",
+                                     "ask: 确定要删除此分组吗，将删除该分组下的所有文章？"}));
+    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"other"}));
+    EXPECT_EQ(Texts(window->cbb2), QStringList({"<请选择要保存的分组>", "other"}));
+    EXPECT_EQ(Count("Q_Aticles"), 0);
+    EXPECT_EQ(Count("Q_QAticles"), 1);
+    EXPECT_EQ(Count("Q_TaokeCode"), 1);
+    EXPECT_EQ(Count("Q_BlogUsers"), 1);
+}
+
+TEST_F(MainWindow, ClearingProductsOfAGroup) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        const qint64 ok = Product(dm, g, "ok");
+        Product(dm, g, "never processed");
+        const qint64 failed = Product(dm, g, "failed");
+        Exec(dm,
+             Sql::FetchSucceeded(ok).replace(":ATaokeLink", "'l'").replace(":AHtmlContent", "'h'"));
+        Exec(dm, Sql::FetchFailed(failed));
+    });
+    window->LoadProductList();
+    EXPECT_EQ(window->lvAList->Model()->rowCount(), 3);
+    window->DeleteFailedProducts();
+    EXPECT_EQ(Keys(window->lvAList), QStringList({"1"}));
+    EXPECT_EQ(window->lvAList->Model()->Text(0, 4), "True");
+    Answers = {false};
+    window->DeleteAllProducts();
+    EXPECT_EQ(Keys(window->lvAList), QStringList({"1"}));
+    window->DeleteAllProducts();
+    EXPECT_TRUE(Keys(window->lvAList).isEmpty());
+}
+
+TEST_F(MainWindow, ProductsSortByKeyTextAndTickRuns) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        for (int i = 1; i <= 10; ++i) {
+            Product(dm, g, QString("p%1").arg(i));
+        }
+        Exec(dm, "DELETE FROM Q_Aticles WHERE AId NOT IN (2, 9, 10)");
+    });
+    window->LoadProductList();
+    EXPECT_EQ(Keys(window->lvAList), QStringList({"10", "2", "9"}));
+    EXPECT_EQ(window->lvAList->Model()->Text(0, 1), "p10");
+    EXPECT_EQ(window->lvAList->Model()->Text(0, 3), "False");
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                    .match(window->lvAList->Model()->Text(0, 2))
+                    .hasMatch());
+}
+
+TEST_F(MainWindow, TickRunsStartAtTheSelectedRow) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        for (int i = 1; i <= 30; ++i) {
+            Product(dm, g, QString("p%1").arg(i));
+        }
+    });
+    window->LoadProductList();
+    TRecordListModel* model = window->lvAList->Model();
+    auto ticked = [&] {
+        QList<int> rows;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->IsChecked(row)) {
+                rows << row;
+            }
+        }
+        return rows;
+    };
+    window->TickRun(8);
+    EXPECT_TRUE(ticked().isEmpty()) << "nothing without a selected row";
+    window->lvAList->selectRow(27);
+    window->TickRun(8);
+    EXPECT_EQ(ticked(), QList<int>({27, 28, 29}));
+    window->lvAList->selectRow(2);
+    window->TickRun(16);
+    EXPECT_EQ(ticked().size(), 16 + 3);
+    EXPECT_FALSE(model->IsChecked(1));
+    model->SetAllChecked(true);
+    EXPECT_EQ(ticked().size(), 30);
+    model->SetAllChecked(false);
+    EXPECT_TRUE(ticked().isEmpty());
+    model->SetAllChecked(true);
+    window->LoadProductList();
+    EXPECT_TRUE(ticked().isEmpty()) << "a reload clears the ticks";
+}
+
+TEST_F(MainWindow, DeletingArticles) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        for (int i = 1; i <= 5; ++i) {
+            Article(dm, g, QString("a%1").arg(i));
+        }
+        Article(dm, Group(dm, "h"), "elsewhere");
+    });
+    window->LoadArticleList();
+    EXPECT_EQ(Keys(window->lvAticles), QStringList({"1", "2", "3", "4", "5"}));
+    window->DeleteArticles(false);
+    window->DeleteArticles(true);
+    EXPECT_TRUE(Messages.isEmpty()) << "no row selected: nothing happens";
+
+    window->lvAticles->selectionModel()->select(
+        window->lvAticles->Model()->index(1, 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window->lvAticles->selectionModel()->select(
+        window->lvAticles->Model()->index(3, 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Answers = {false};
+    window->DeleteArticles(false);
+    EXPECT_EQ(Count("Q_QAticles"), 6);
+    window->DeleteArticles(false);
+    EXPECT_EQ(Keys(window->lvAticles), QStringList({"1", "3", "5"}));
+    EXPECT_TRUE(Messages.contains("info: 删除文章成功!"));
+
+    window->lvAticles->selectRow(0);
+    window->DeleteArticles(true);
+    EXPECT_TRUE(Messages.contains("ask: 确定要删除全部的文章吗？"));
+    EXPECT_TRUE(Keys(window->lvAticles).isEmpty());
+    EXPECT_EQ(Count("Q_QAticles"), 1) << "only the rows shown go";
+}
+
+TEST_F(MainWindow, DeletingRulesAndCodes) {
+    Open([](TDM1& dm) {
+        Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('r1','c1')");
+        Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('r2','c2')");
+        const qint64 g = Group(dm, "g");
+        Exec(dm, Sql::StoreCode(g).replace(":TTitle", "'t'").replace(":TCode", "'c'"));
+    });
+    window->lvRuleList->selectRow(0);
+    Answers = {false};
+    window->DeleteRule();
+    EXPECT_EQ(Count("Q_Rules"), 2);
+    EXPECT_EQ(Messages, QStringList({"ask: 是否删除该规则？"}));
+    window->DeleteRule();
+    EXPECT_EQ(Keys(window->lvRuleList), QStringList({"2"}));
+    EXPECT_EQ(Texts(window->cbbRules), QStringList({"<请选择要生成代码的规则>", "r2"}));
+    EXPECT_TRUE(Messages.contains("info: 删除成功！"));
+
+    window->LoadCodeList();
+    window->lvCode->selectRow(0);
+    window->DeleteCode();
+    EXPECT_EQ(Count("Q_TaokeCode"), 0);
+    EXPECT_TRUE(Keys(window->lvCode).isEmpty());
+}
+
+TEST_F(MainWindow, UpdateCheckAsksOnlyForANewerVersion) {
+    Open();
+    UiSites().SetSetting("update.version", "1.0");
+    window->CheckForUpdate();
+    EXPECT_EQ(Messages.last(), "info: 暂时没有发现新版本，当前版本：1.0");
+    UiSites().SetSetting("update.version", "2.0");
+    Answers = {false};
+    window->CheckForUpdate();
+    EXPECT_EQ(Messages.last(), "ask: 系统发现新版本：2.0是否马上去下载？");
+    UiSites().SetSetting("update.version", "1.0");
+}
+
+TEST_F(MainWindow, TheWaitOnTheTimerKeepsTheWindowResponsive) {
+    Open();
+    window->SetTimerInterval(100);
+    int ticks = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
+    other.start(10);
+    window->WaitOnTimer();
+    EXPECT_GT(ticks, 3);
+}
+
+TEST_F(MainWindow, Screenshot) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "女装");
+        Group(dm, "数码");
+        for (int i = 1; i <= 12; ++i) {
+            Product(dm, g, QString("2026新款 夏季连衣裙 第%1款").arg(i));
+        }
+    });
+    window->resize(1280, 800);
+    ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
+    window->LogBrowser("欢迎使用 Veltro：请先登录淘宝客，然后打开商品或者店铺的列表页面。");
+    PumpFor(300);
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshot.png");
+    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+}
+
+}  // namespace

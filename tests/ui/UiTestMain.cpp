@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "engine/OutsideHosts.h"
+#include "tests/ui/UiSupport.h"
+
+namespace {
+
+SitesServer* gSites = nullptr;
+
+}  // namespace
+
+SitesServer& UiSites() {
+    return *gSites;
+}
+
+// The window tests run on a QApplication with the stand-in sites started first, since the
+// embedded browser takes its route when the application starts.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    SitesServer sites;
+    AddAllServices(sites);
+    if (sites.Start() < 0) {
+        return 1;
+    }
+    gSites = &sites;
+    OutsideHosts::SetRoute(QString::fromStdString(sites.HostPort()));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            "--host-resolver-rules=\"" + OutsideHosts::BrowserResolverRules().toUtf8() +
+                "\" --disable-gpu --disable-background-networking --no-first-run");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("veltro-ui-tests");
+    const int result = RUN_ALL_TESTS();
+    gSites = nullptr;
+    return result;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <vector>
+
+class TWindow;
+
+// One column of a record list: caption, width in pixels (0: the default 50), whether it takes
+// the remaining width, whether its cells are centred, and the store field it shows.
+struct TColumn {
+    QString Caption;
+    int Width = 0;
+    bool Fill = false;
+    bool Centred = false;
+    QString Field;
+    enum class TKind { Text, YesNo, Date } Kind = TKind::Text;
+};
+
+// The rows of a record list as display texts; the first column holds the record's key.
+// Optional tick marks per row, kept only until the next load.
+class TRecordListModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    TRecordListModel(std::vector<TColumn> columns, bool checkable, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    const std::vector<TColumn>& Columns() const { return m_columns; }
+    void Clear();
+    void Append(std::vector<QStringList>&& rows);
+    QString Key(int row) const { return m_rows[static_cast<size_t>(row)].value(0); }
+    QString Text(int row, int column) const {
+        return m_rows[static_cast<size_t>(row)].value(column);
+    }
+    bool IsChecked(int row) const { return m_checks[static_cast<size_t>(row)] != 0; }
+    void SetChecked(int row, bool checked);
+    void SetAllChecked(bool checked);
+    QStringList CheckedKeys() const;
+
+  private:
+    std::vector<TColumn> m_columns;
+    bool m_checkable;
+    std::vector<QStringList> m_rows;
+    std::vector<char> m_checks;
+};
+
+// A report-style list: grid lines, whole-row selection, no editing in place. Load fills it
+// from a statement on the shared connection, handling window events between batches of rows;
+// a load started meanwhile (a report handler, a user command) supersedes the running one.
+class TRecordList : public QTableView {
+    Q_OBJECT
+  public:
+    TRecordList(const QString& name, std::vector<TColumn> columns, bool checkable, bool multiSelect,
+                QWidget* parent = nullptr);
+
+    TRecordListModel* Model() const { return m_model; }
+    // Raises StoreError; the rows added so far stay.
+    void Load(const QString& connection, const QString& sql, bool sortByKey, TWindow& window);
+    void Clear();
+    // The current row, -1 when none is selected.
+    int SelectedRow() const;
+    // The selected rows in list order.
+    QList<int> SelectedRows() const;
+
+  private:
+    TRecordListModel* m_model;
+    quint64 m_generation = 0;
+};

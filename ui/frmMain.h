@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QMetaType>
+#include <functional>
+#include <memory>
+
+#include "engine/Window.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QMenu;
+class TBrowser;
+class TDM1;
+class TRecordList;
+
+// What each entry of a rule selector carries: the rule's template text.
+struct TCodeData {
+    QString Code;
+};
+Q_DECLARE_METATYPE(TCodeData)
+
+// The main window: the group tree, the eight tabs with the runs' inputs, lists and status logs,
+// the message boxes and the tray icon. It is the window of every run (TWindow); the runs, the
+// lists' statements and the commands' store work live in the core. Window thread only.
+class TForm1 : public QMainWindow, public TWindow {
+    Q_OBJECT
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Opens the store and loads what the window shows at start, each loader on its own.
+    void Startup();
+
+    // TWindow
+    void Log(TLog log, const QString& message) override;
+    void ShowInfo(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    void ShowSystemError() override;
+    void SetHarvestRunning(bool running) override;
+    void SetCollectRunning(bool running) override;
+    void SetPostRunning(bool running) override;
+    void ProcessEvents() override;
+
+    // Replaces the message boxes (tests answer them from a script): kind is "info", "ask" or
+    // "error"; the answer counts for "ask" only.
+    std::function<bool(const QString& kind, const QString& text)> MessageHook;
+
+    // The eight-second wait on tmr1: handles window events until the timer has fired.
+    void WaitOnTimer();
+    void SetTimerInterval(int ms);
+
+    // Loaders of the selectors, the tree and the lists.
+    void LoadGroupCombos();
+    void LoadRuleCombos();
+    void LoadGroupTree();
+    void LoadProductList();
+    void LoadCodeList();
+    void LoadArticleList();
+    void LoadRuleList();
+    void LoadSettings();
+
+    // Commands of the tree and the lists.
+    void AddGroup();
+    void RenameGroup();
+    void DeleteGroup();
+    void DeleteFailedProducts();
+    void DeleteAllProducts();
+    void TickRun(int count);
+    void DeleteCode();
+    void DeleteRule();
+    void DeleteArticles(bool all);
+    void CheckForUpdate();
+
+    TDM1* Store() const { return m_dm.get(); }
+    TBrowser* Browser() const { return embdwbGo; }
+    // The GId of the tree's selected node; 0 when none or when the node carries none.
+    qint64 SelectedGroup() const;
+
+    static constexpr char kLoginAddressPath[] = "/member/taobaoke/login.htm";
+    static QString LoginAddress();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QWidget* BuildProductsTab();
+    QWidget* BuildBrowserTab();
+    QWidget* BuildCollectTab();
+    QWidget* BuildPublishTab();
+    QWidget* BuildSettingsTab();
+    QWidget* BuildAboutTab();
+    void BuildTree();
+    void BuildTray();
+    void BuildListMenus();
+    void ShowPlaceholder();
+    // Runs a command or loader: any failure shows the general error message.
+    void Guarded(const std::function<void()>& action);
+    void FinishGroupEdit(QTreeWidgetItem* item, const QString& typed, const QString& previous);
+    QList<QComboBox*> GroupCombos() const;
+    void ReleaseBrowserAndStore();
+
+    std::unique_ptr<TDM1> m_dm;
+    bool m_timerFired = true;
+
+  public:
+    // The controls, named as the system knows them.
+    QTreeWidget* tvGroupList = nullptr;
+    QTabWidget* tabs = nullptr;
+    TRecordList* lvAList = nullptr;
+    TRecordList* lvCode = nullptr;
+    TRecordList* lvRuleList = nullptr;
+    TRecordList* lvAticles = nullptr;
+    QLineEdit* edtCTitle = nullptr;
+    QComboBox* cbbRules = nullptr;
+    QComboBox* cbb2 = nullptr;
+    QPlainTextEdit* mmoGCode = nullptr;
+    QPushButton* btn3 = nullptr;
+    QPushButton* btn4 = nullptr;
+    QPushButton* btn5 = nullptr;
+    QPushButton* btn6 = nullptr;
+    QPlainTextEdit* mmos = nullptr;
+    QLineEdit* IEAddress1 = nullptr;
+    QPushButton* bsSkinButton1 = nullptr;
+    TBrowser* embdwbGo = nullptr;
+    QRadioButton* rbProducts = nullptr;
+    QRadioButton* rbShops = nullptr;
+    QComboBox* cbb1 = nullptr;
+    QSpinBox* edt1 = nullptr;
+    QSpinBox* edt2 = nullptr;
+    QPushButton* btn1 = nullptr;
+    QPushButton* btn2 = nullptr;
+    QCheckBox* chk1 = nullptr;
+    QLineEdit* edtTUserName = nullptr;
+    QLineEdit* edtTPwd = nullptr;
+    QPushButton* btn12 = nullptr;
+    QCheckBox* chk2 = nullptr;
+    QPlainTextEdit* mmocjstatus = nullptr;
+    QLineEdit* edtKeyWord = nullptr;
+    QSpinBox* edtStartP = nullptr;
+    QSpinBox* edtEndP = nullptr;
+    QComboBox* cbbG = nullptr;
+    QPushButton* btn10 = nullptr;
+    QPushButton* btn11 = nullptr;
+    QCheckBox* chkUpdate = nullptr;
+    QCheckBox* chkChecktaoke = nullptr;
+    QPlainTextEdit* mmoCaiji = nullptr;
+    QComboBox* cbb4 = nullptr;
+    QPushButton* btn13 = nullptr;
+    QPushButton* btn14 = nullptr;
+    QCheckBox* chk3 = nullptr;
+    QCheckBox* chk4 = nullptr;
+    QSpinBox* edtPostNum = nullptr;
+    QCheckBox* chk5 = nullptr;
+    QComboBox* cbb5 = nullptr;
+    QSpinBox* edtGetProduct = nullptr;
+    QPushButton* btn15 = nullptr;
+    QPlainTextEdit* mmoPostStatus = nullptr;
+    QPushButton* btn18 = nullptr;
+    QPlainTextEdit* mmoXJc = nullptr;
+    QPlainTextEdit* mmoWZL = nullptr;
+    QPushButton* btn16 = nullptr;
+    QPushButton* btn17 = nullptr;
+    QPushButton* btnCheckUpdate = nullptr;
+    QComboBox* cbbSaveGroup = nullptr;
+    QComboBox* cbbGrp = nullptr;
+    QTimer* tmr1 = nullptr;
+    QSystemTrayIcon* bstrycn1 = nullptr;
+    QMenu* popmnu6 = nullptr;
+    QMenu* popmnugroup = nullptr;
+    QMenu* popmnu1 = nullptr;
+    QMenu* popmnu2 = nullptr;
+    QMenu* popmnu3 = nullptr;
+    QMenu* popmnu5 = nullptr;
+};
