@@ -4,10 +4,11 @@ set -eu
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build
-names="${*:-pool}"
+names="${*:-pool lists}"
 for name in $names; do
     case "$name" in
     pool) build/bench/pool_bench ;;
-    *) echo "unknown benchmark: $name (known: pool)" >&2; exit 2 ;;
+    lists) build/bench/lists_bench ;;
+    *) echo "unknown benchmark: $name (known: pool lists)" >&2; exit 2 ;;
     esac
 done

@@ -27,31 +27,31 @@ struct UrlPayload : TTaskPayload {
 
 // Fetches its page and hands its size to the window thread, as the real jobs report.
 class FetchTask : public THTTPtask {
-public:
+  public:
     QString Url;
 
-protected:
-    void Process() override
-    {
+  protected:
+    void Process() override {
         HttpGet(Url);
         ReportStatus(QString::number(Response.size()));
     }
 };
 
 class FetchPool : public THTTPtaskPool {
-public:
-    FetchPool() { WorkerClass = [] { return std::make_unique<FetchTask>(); }; }
+  public:
+    FetchPool() {
+        WorkerClass = [] { return std::make_unique<FetchTask>(); };
+    }
 
-protected:
-    void PrepareWorker(int slot, TTaskRecord& record) override
-    {
+  protected:
+    void PrepareWorker(int slot, TTaskRecord& record) override {
         THTTPtaskPool::PrepareWorker(slot, record);
-        static_cast<FetchTask*>(WorkerAt(slot))->Url = static_cast<UrlPayload*>(record.Data.get())->Url;
+        static_cast<FetchTask*>(WorkerAt(slot))->Url =
+            static_cast<UrlPayload*>(record.Data.get())->Url;
     }
 };
 
-QString Address(const SitesServer& server, int i, int delayMs)
-{
+QString Address(const SitesServer& server, int i, int delayMs) {
     return QString("http://%1/_fault/page?size=2048&ms=%2&n=%3")
         .arg(QString::fromStdString(server.HostPort()))
         .arg(delayMs)
@@ -59,8 +59,7 @@ QString Address(const SitesServer& server, int i, int delayMs)
 }
 
 // Wall time in ms of one pool run; fails when any page came back short.
-double RunPool(const SitesServer& server, int delayMs)
-{
+double RunPool(const SitesServer& server, int delayMs) {
     FetchPool pool;
     pool.ThreadCount = kWorkers;
     QEventLoop loop;
@@ -78,20 +77,21 @@ double RunPool(const SitesServer& server, int delayMs)
     loop.exec();  // the window thread's event loop, as in the program
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     if (bytes != qint64{kTasks} * 2048) {
-        std::fprintf(stderr, "pool: only %lld bytes arrived\n", static_cast<long long>(bytes.load()));
+        std::fprintf(stderr, "pool: only %lld bytes arrived\n",
+                     static_cast<long long>(bytes.load()));
         std::exit(1);
     }
     return ms;
 }
 
-double RunCurl(const SitesServer& server)
-{
+double RunCurl(const SitesServer& server) {
     QTemporaryFile config;
     if (!config.open()) {
         std::exit(1);
     }
     for (int i = 0; i < kTasks; ++i) {
-        config.write(QString("url = \"%1\"\noutput = \"/dev/null\"\n").arg(Address(server, i, 0)).toUtf8());
+        config.write(
+            QString("url = \"%1\"\noutput = \"/dev/null\"\n").arg(Address(server, i, 0)).toUtf8());
     }
     config.flush();
     QProcess curl;
@@ -108,8 +108,7 @@ double RunCurl(const SitesServer& server)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SitesServer server;
     if (server.Start() < 0) {
@@ -124,10 +123,10 @@ int main(int argc, char** argv)
         fast = std::min(fast, RunPool(server, 0));
         peer = std::min(peer, RunCurl(server));
     }
-    std::printf("pool (a) %d GETs, %d workers, %d ms delay: %.0f ms, ideal %.0f ms\n", kTasks, kWorkers,
-                kDelayMs, delayed, ideal);
-    std::printf("pool (b) %d GETs of 2 KB, no delay: %.0f ms, curl --parallel %.0f ms\n", kTasks, fast,
-                peer);
+    std::printf("pool (a) %d GETs, %d workers, %d ms delay: %.0f ms, ideal %.0f ms\n", kTasks,
+                kWorkers, kDelayMs, delayed, ideal);
+    std::printf("pool (b) %d GETs of 2 KB, no delay: %.0f ms, curl --parallel %.0f ms\n", kTasks,
+                fast, peer);
     std::printf("pool: wall/ideal=%.2f wall/curl=%.2f\n", delayed / ideal, fast / peer);
     return 0;
 }

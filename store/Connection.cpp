@@ -106,7 +106,7 @@ void UnicaseLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, LikeMatch(pattern, 0, text, 0, escape) ? 1 : 0);
 }
 
-sqlite3* Handle(const QSqlDatabase& db) {
+sqlite3* DriverHandle(const QSqlDatabase& db) {
     const QVariant v = db.driver()->handle();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) {
         return nullptr;
@@ -122,7 +122,7 @@ void Exec(QSqlDatabase& db, const QString& text) {
 }
 
 void SetUp(QSqlDatabase& db) {
-    sqlite3* handle = Handle(db);
+    sqlite3* handle = DriverHandle(db);
     if (handle == nullptr) {
         throw StoreError("the store's driver gives no SQLite handle");
     }
@@ -176,6 +176,10 @@ QSqlDatabase Open(const QString& name) {
         throw;
     }
     return db;
+}
+
+sqlite3* Handle(const QSqlDatabase& db) {
+    return DriverHandle(db);
 }
 
 void Close(const QString& name) {

@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // Opening the store's connections. Every connection gets the same set-up: write-ahead
 // journal and a long busy wait, so that the posting tasks' concurrent inserts queue up instead
 // of failing, and the case-insensitive text rules (collation UNICASE and LIKE) for letters of
@@ -15,6 +17,9 @@ QString DatabasePath();
 // Opens the named connection on the calling thread on first use and returns it; raises
 // StoreError when the store cannot be opened. A connection belongs to the thread that opened it.
 QSqlDatabase Open(const QString& name);
+
+// The SQLite handle of an open connection, nullptr when the driver gives none.
+sqlite3* Handle(const QSqlDatabase& db);
 
 // Closes and forgets the named connection; no statement object may be left on it.
 void Close(const QString& name);

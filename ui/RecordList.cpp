@@ -1,36 +1,37 @@
 #include "ui/RecordList.h"
 
+#include <QDateTime>
 #include <QHeaderView>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 #include "engine/Window.h"
-#include "store/Connection.h"
-#include "store/StoreError.h"
+#include "store/RowReader.h"
 
 namespace {
 
 constexpr int kDefaultWidth = 50;
 constexpr int kBatch = 4096;
 
-QString Display(const QVariant& value, TColumn::TKind kind) {
+QString Display(const QString& value, TColumn::TKind kind) {
     if (value.isNull()) {
         return {};
     }
     switch (kind) {
         case TColumn::TKind::YesNo:
-            return value.toInt() != 0 ? "True" : "False";
+            return value.toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
         case TColumn::TKind::Date: {
-            const QString text = value.toString();
+            // The store keeps the list's own format; only other forms are parsed.
+            const QString& text = value;
+            if (text.size() == 19 && text[10] == ' ') {
+                return text;
+            }
             const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
             return time.isValid() ? time.toString("yyyy-MM-dd HH:mm:ss") : text;
         }
         case TColumn::TKind::Text:
             break;
     }
-    return value.toString();
+    return value;
 }
 
 }  // namespace
@@ -168,49 +169,39 @@ void TRecordList::Load(const QString& connection, const QString& sql, bool sortB
                        TWindow& window) {
     Clear();
     const quint64 generation = m_generation;
-    QSqlDatabase db = StoreConnection::Open(connection);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        throw StoreError(query.lastError().text() + " in: " + sql);
-    }
     const auto& columns = m_model->Columns();
-    const QSqlRecord record = query.record();
-    std::vector<int> fields;
+    QStringList fields;
     for (const TColumn& column : columns) {
-        const int field = record.indexOf(column.Field);
-        if (field < 0) {
-            throw StoreError("no column " + column.Field + " in: " + sql);
-        }
-        fields.push_back(field);
+        fields << column.Field;
     }
     std::vector<QStringList> batch;
     std::vector<QStringList> all;
     batch.reserve(kBatch);
-    while (query.next()) {
+    bool superseded = false;
+    TRowReader::Read(connection, sql, fields, [&](std::vector<QString>& values) {
         QStringList row;
-        row.reserve(static_cast<qsizetype>(fields.size()));
-        for (size_t c = 0; c < fields.size(); ++c) {
-            row << Display(query.value(fields[c]), columns[c].Kind);
+        row.reserve(static_cast<qsizetype>(values.size()));
+        for (size_t c = 0; c < values.size(); ++c) {
+            row << Display(values[c], columns[c].Kind);
         }
         batch.push_back(std::move(row));
-        if (batch.size() == kBatch) {
-            if (sortByKey) {
-                std::move(batch.begin(), batch.end(), std::back_inserter(all));
-            } else {
-                m_model->Append(std::move(batch));
-            }
-            batch.clear();
-            window.ProcessEvents();
-            if (generation != m_generation) {
-                return;  // another load took over the list meanwhile
-            }
+        if (batch.size() < kBatch) {
+            return true;
         }
+        if (sortByKey) {
+            std::move(batch.begin(), batch.end(), std::back_inserter(all));
+        } else {
+            m_model->Append(std::move(batch));
+        }
+        batch.clear();
+        window.ProcessEvents();
+        // Another load took over the list meanwhile.
+        superseded = generation != m_generation;
+        return !superseded;
+    });
+    if (superseded) {
+        return;
     }
-    if (query.lastError().isValid()) {
-        throw StoreError(query.lastError().text() + " in: " + sql);
-    }
-    query.finish();
     if (sortByKey) {
         std::move(batch.begin(), batch.end(), std::back_inserter(all));
         // Keys compare as text, so 10 stands before 9.

@@ -33,6 +33,7 @@
 #include "store/Statements.h"
 #include "store/dm.h"
 #include "ui/Browser.h"
+#include "ui/ListColumns.h"
 #include "ui/RecordList.h"
 
 namespace {
@@ -112,20 +113,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
     tabs->setObjectName("tabs");
     tabs->addTab(BuildProductsTab(), "分组淘客商品列表");
     tabs->addTab(BuildBrowserTab(), "淘客浏览器");
-    tabs->addTab(
-        lvCode = new TRecordList("lvCode",
-                                 {{"编号", 60, false, false, "TId"},
-                                  {"标题", 200, false, false, "TTitle"},
-                                  {"添加日期", 200, false, true, "AddDate", TColumn::TKind::Date},
-                                  {"淘客代码", 0, true, false, "TCode"},
-                                  {"使用", 50, false, true, "IsUsed", TColumn::TKind::YesNo}},
-                                 false, false),
-        "淘客代码列表");
-    tabs->addTab(lvRuleList = new TRecordList("lvRuleList",
-                                              {{"编号", 60, false, false, "RId"},
-                                               {"规则名称", 200, false, false, "RName"},
-                                               {"规则代码", 0, true, false, "RCode"}},
-                                              false, false),
+    tabs->addTab(lvCode = new TRecordList("lvCode", ListColumns::Codes(), false, false),
+                 "淘客代码列表");
+    tabs->addTab(lvRuleList = new TRecordList("lvRuleList", ListColumns::Rules(), false, false),
                  "淘客代码格式规则");
     tabs->addTab(BuildCollectTab(), "文章采集");
     tabs->addTab(BuildPublishTab(), "文章发布");
@@ -160,17 +150,7 @@ TForm1::~TForm1() {
 }
 
 QWidget* TForm1::BuildProductsTab() {
-    lvAList = new TRecordList("lvAList",
-                              {{"编号", 60, false, false, "AId"},
-                               {"标题", 0, true, false, "ATitle"},
-                               {"添加日期", 100, false, true, "AddDate", TColumn::TKind::Date},
-                               {"处理", 50, false, true, "IsChuli", TColumn::TKind::YesNo},
-                               {"成功", 50, false, true, "IsSuccess", TColumn::TKind::YesNo},
-                               {"店铺", 50, false, true, "IsShop", TColumn::TKind::YesNo},
-                               {"价格", 50, false, true, "APrice"},
-                               {"佣金", 50, false, true, "AYongjin"},
-                               {"推广数", 60, false, true, "ATuiCount"}},
-                              true, false);
+    lvAList = new TRecordList("lvAList", ListColumns::Products(), true, false);
     lvAList->setToolTip("双击打开编辑，右键选择功能");
     edtCTitle = Edit("edtCTitle");
     cbbRules = Selector("cbbRules");
@@ -302,14 +282,7 @@ QWidget* TForm1::BuildCollectTab() {
     chkUpdate = Check("chkUpdate", "强制更新已经存在的文章！", true);
     chkChecktaoke = Check("chkChecktaoke", "过滤有淘客链接的文章！", true);
     mmoCaiji = StatusLog("mmoCaiji");
-    lvAticles = new TRecordList("lvAticles",
-                                {{"编号", 60, false, false, "AId"},
-                                 {"标题", 0, true, false, "ATitle"},
-                                 {"添加日期", 100, false, true, "AddDate", TColumn::TKind::Date},
-                                 {"处理", 50, false, true, "IsChuli", TColumn::TKind::YesNo},
-                                 {"成功", 50, false, true, "IsSuccess", TColumn::TKind::YesNo},
-                                 {"发布", 50, false, true, "IsPost", TColumn::TKind::YesNo}},
-                                false, true);
+    lvAticles = new TRecordList("lvAticles", ListColumns::Articles(), false, true);
     lvAticles->setToolTip("双击打开编辑，右键选择更多功能");
 
     auto* note = new QLabel(

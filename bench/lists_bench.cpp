@@ -1,0 +1,120 @@
+// List loading: 50,000 products in a group, time until lvAList is fully populated, against the
+// time the sqlite3 command-line tool takes to run the same SELECT into a file, in the same run.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/Window.h"
+#include "store/AppFolder.h"
+#include "store/Connection.h"
+#include "store/Statements.h"
+#include "store/dm.h"
+#include "ui/ListColumns.h"
+#include "ui/RecordList.h"
+
+namespace {
+
+constexpr int kProducts = 50000;
+constexpr int kRepeats = 3;
+
+// Only what a list load needs of the window: its events are handled between batches.
+class QuietWindow : public TWindow {
+  public:
+    void Log(TLog, const QString&) override {}
+    void ShowInfo(const QString&) override {}
+    bool AskYesNo(const QString&) override { return true; }
+    void ShowSystemError() override {}
+    void SetHarvestRunning(bool) override {}
+    void SetCollectRunning(bool) override {}
+    void SetPostRunning(bool) override {}
+    void ProcessEvents() override { QApplication::processEvents(); }
+};
+
+void Fill(TDM1& dm, qint64 group) {
+    QSqlDatabase db = StoreConnection::Open(dm.ConnectionName());
+    QSqlQuery q(db);
+    q.exec("BEGIN");
+    q.prepare(Sql::AddProduct(group, false)
+                  .replace(":ATitle", "?")
+                  .replace(":ADetailLink", "?")
+                  .replace(":AImageLink", "?")
+                  .replace(":ATaokeCode", "?")
+                  .replace(":APrice", "?")
+                  .replace(":AYongjin", "?")
+                  .replace(":ATuiCount", "?"));
+    const QString block = QString("<table style=\"border:1px solid #ccc\"><tr><td>") +
+                          QString(600, QChar('x')) + "</td></tr></table>";
+    for (int i = 0; i < kProducts; ++i) {
+        q.addBindValue(QString("2026新款夏季韩版修身显瘦连衣裙 女装 第%1款 包邮").arg(i));
+        q.addBindValue(QString("http://item.taobao.com/item.htm?id=%1").arg(100000 + i));
+        q.addBindValue(QString("http://img.alimama.cn/bao/uploaded/i%1.jpg").arg(i));
+        q.addBindValue(QString("code%1").arg(i));
+        q.addBindValue("99.00");
+        q.addBindValue("5.50");
+        q.addBindValue(QString::number(i % 500));
+        q.exec();
+    }
+    q.exec(
+        "UPDATE Q_Aticles SET IsChuli = -1, IsSuccess = -1, ATaokeLink = "
+        "'http://s.click.taobao.com/t?e=x', "
+        "AHtmlContent = '" +
+        block + "'");
+    q.exec("COMMIT");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    AppFolder::Set(dir.path());
+    TDM1 dm;
+    dm.qry1.Clear();
+    dm.qry1.Add(Sql::AddGroup());
+    dm.qry1.SetParam("gname", "bench");
+    dm.qry1.ExecSQL();
+    const qint64 group = dm.qry1.LastInsertId();
+    Fill(dm, group);
+
+    TRecordList list("lvAList", ListColumns::Products(), true, false);
+    list.resize(900, 600);
+    list.show();
+    QuietWindow window;
+    const QString sql = Sql::ProductList(group);
+    const QString out = dir.filePath("sqlite3.out");
+
+    double load = 1e18;
+    double peer = 1e18;
+    for (int r = 0; r < kRepeats; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        list.Load(dm.ConnectionName(), sql, true, window);
+        QApplication::processEvents();  // the rows are on screen
+        load = std::min(load, timer.nsecsElapsed() / 1e6);
+        if (list.Model()->rowCount() != kProducts) {
+            std::fprintf(stderr, "lists: %d rows loaded\n", list.Model()->rowCount());
+            return 1;
+        }
+
+        QProcess sqlite;
+        sqlite.setStandardOutputFile(out);
+        timer.restart();
+        sqlite.start("sqlite3", {StoreConnection::DatabasePath(), sql});
+        if (!sqlite.waitForFinished(60000) || sqlite.exitCode() != 0) {
+            std::fprintf(stderr, "lists: sqlite3 failed: %s\n",
+                         sqlite.readAllStandardError().constData());
+            return 1;
+        }
+        peer = std::min(peer, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("lists: %d products into lvAList %.0f ms, sqlite3 into a file %.0f ms\n", kProducts,
+                load, peer);
+    std::printf("lists: load/sqlite3=%.2f\n", load / peer);
+    return 0;
+}

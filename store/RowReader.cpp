@@ -1,0 +1,69 @@
+#include "store/RowReader.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "store/Connection.h"
+#include "store/StoreError.h"
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+}  // namespace
+
+void TRowReader::Read(const QString& connection, const QString& sql, const QStringList& columns,
+                      const RowHandler& handler) {
+    sqlite3* db = StoreConnection::Handle(StoreConnection::Open(connection));
+    if (db == nullptr) {
+        throw StoreError("the store's driver gives no SQLite handle");
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &raw, nullptr) !=
+        SQLITE_OK) {
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)) + " in: " + sql);
+    }
+    const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
+    std::vector<int> indexes;
+    const int count = sqlite3_column_count(raw);
+    for (const QString& column : columns) {
+        int found = -1;
+        for (int c = 0; c < count; ++c) {
+            if (column.compare(QString::fromUtf8(sqlite3_column_name(raw, c)),
+                               Qt::CaseInsensitive) == 0) {
+                found = c;
+                break;
+            }
+        }
+        if (found < 0) {
+            throw StoreError("no column " + column + " in: " + sql);
+        }
+        indexes.push_back(found);
+    }
+    std::vector<QString> values(indexes.size());
+    for (;;) {
+        const int step = sqlite3_step(raw);
+        if (step == SQLITE_DONE) {
+            return;
+        }
+        if (step != SQLITE_ROW) {
+            throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)) + " in: " + sql);
+        }
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            const int c = indexes[i];
+            if (sqlite3_column_type(raw, c) == SQLITE_NULL) {
+                values[i] = QString();
+                continue;
+            }
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
+            values[i] = QString::fromUtf8(bytes, sqlite3_column_bytes(raw, c));
+        }
+        if (!handler(values)) {
+            return;
+        }
+    }
+}

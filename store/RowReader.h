@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// Reads the rows of a SELECT on an open connection straight from SQLite, converting only the
+// named columns, as text, and nothing else; for the long lists, whose statements select every
+// column while the list shows a few. Raises StoreError. The thread that owns the connection.
+class TRowReader {
+  public:
+    // Each row's values of the wanted columns, in the order named; a NULL reads as a null QString.
+    using RowHandler = std::function<bool(std::vector<QString>& values)>;
+
+    // Runs sql on the named connection; returns false from the handler to stop early.
+    static void Read(const QString& connection, const QString& sql, const QStringList& columns,
+                     const RowHandler& handler);
+};
