@@ -11,7 +11,8 @@ options=""
 if [ "${1:-}" = "--asan" ]; then
     dir=build-asan
     options="-DVELTRO_SANITIZE=ON -DVELTRO_BENCH=OFF"
-    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+    # QtWebEngine itself frees some objects through a base of another size.
+    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:new_delete_type_mismatch=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 # shellcheck disable=SC2086
