@@ -3,4 +3,5 @@
 void AddAllServices(SitesServer& server) {
     AddTaobaoLoginPages(server);
     AddPublisherPages(server);
+    AddSosoSearchPages(server);
 }

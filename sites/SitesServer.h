@@ -88,6 +88,9 @@ class SitesServer {
 void AddAllServices(SitesServer& server);
 void AddTaobaoLoginPages(SitesServer& server);
 void AddPublisherPages(SitesServer& server);
+void AddSosoSearchPages(SitesServer& server);
+// The kind of a stand-in article (see SosoSearchPages.cpp), for tests that expect it.
+int SosoArticleKind(const std::string& keywordHex, int page, int index);
 
 // Adds the fault pages (delays, resets, hangs, huge and deflate bodies, redirect chains, error
 // statuses, encodings, cookies) that any host answers under "/_fault/".

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
 #include "engine/UpdateCheck.h"
 #include "store/RememberLogin.h"
@@ -143,6 +144,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
 
     BuildListMenus();
     BuildTray();
+
+    m_collect = std::make_unique<TCollectRun>(*this, *m_dm);
+    m_collect->CurrentGroup = [this] { return cbbG->currentData().toLongLong(); };
 }
 
 TForm1::~TForm1() {
@@ -318,7 +322,8 @@ QWidget* TForm1::BuildCollectTab() {
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(top);
     layout->addWidget(listFrame, 1);
-    connect(btn10, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
+    connect(btn10, &QPushButton::clicked, this, &TForm1::StartCollect);
+    connect(btn11, &QPushButton::clicked, this, &TForm1::StopCollect);
     return page;
 }
 
@@ -489,6 +494,7 @@ void TForm1::ReleaseBrowserAndStore() {
         delete embdwbGo;
         embdwbGo = nullptr;
     }
+    m_collect.reset();
     m_dm.reset();
 }
 
@@ -646,6 +652,19 @@ void TForm1::LoadSettings() {
             }
             q.Close();
         });
+    }
+}
+
+void TForm1::StartCollect() {
+    if (m_collect) {
+        m_collect->Start({edtKeyWord->text(), edtStartP->value(), edtEndP->value(),
+                          cbbG->currentData().toLongLong(), chkChecktaoke->isChecked()});
+    }
+}
+
+void TForm1::StopCollect() {
+    if (m_collect) {
+        m_collect->Stop();
     }
 }
 

@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 class QMenu;
 class TBrowser;
 class TDM1;
+class TCollectRun;
 class TRecordList;
 
 // What each entry of a rule selector carries: the rule's template text.
@@ -83,6 +84,10 @@ class TForm1 : public QMainWindow, public TWindow {
     void CheckForUpdate();
 
     TDM1* Store() const { return m_dm.get(); }
+    TCollectRun* Collect() const { return m_collect.get(); }
+    // The collection tab's Start and Stop.
+    void StartCollect();
+    void StopCollect();
     TBrowser* Browser() const { return embdwbGo; }
     // The GId of the tree's selected node; 0 when none or when the node carries none.
     qint64 SelectedGroup() const;
@@ -111,6 +116,7 @@ class TForm1 : public QMainWindow, public TWindow {
     void ReleaseBrowserAndStore();
 
     std::unique_ptr<TDM1> m_dm;
+    std::unique_ptr<TCollectRun> m_collect;
     bool m_timerFired = true;
 
   public:

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TDM1;
+class TWindow;
+class TGetlistStatePool;
+class TGetContentPool;
+
+// The window side of an article collection run: the list phase (result pages on one worker,
+// each page's articles inserted or refreshed in the group) and then the content phase (every
+// unprocessed article of the group fetched on 30 workers, stored or rejected). The feeds and
+// the report handlers run on the window thread and write the store through query1; progress
+// goes to the collection log. Used alike by the window, the headless program and the tests.
+class TCollectRun {
+  public:
+    struct TInputs {
+        QString Keyword;
+        int StartPage = 1;
+        int EndPage = 1;
+        qint64 Group = 0;  // 0: no group chosen
+        bool FilterAffiliate = true;
+    };
+
+    TCollectRun(TWindow& window, TDM1& dm);
+    ~TCollectRun();
+    TCollectRun(const TCollectRun&) = delete;
+    TCollectRun& operator=(const TCollectRun&) = delete;
+
+    // The group the selector shows at this moment; the content phase reads it when it starts.
+    std::function<qint64()> CurrentGroup;
+    // The other run that the collection's Stop also stops: the affiliate code fetch.
+    std::function<bool()> CodeFetchRunning;
+    std::function<void()> StopCodeFetch;
+    // The read time-out of every request (50000 ms in the program; tests shorten it).
+    int ReadTimeout = 50000;
+
+    void Start(const TInputs& inputs);
+    void Stop();
+    bool Running() const;
+
+    // The report handlers, on the window thread.
+    void OnListReport(const QString& text);
+    void OnContentReport(const QString& text);
+
+    // The addresses of the result pages from low to high, the keyword form-encoded in GBK.
+    static QStringList PageAddresses(const QString& keyword, int startPage, int endPage);
+
+  private:
+    void OnListDone();
+    void OnListStopped();
+    void StartContentPhase();
+    void OnContentDone();
+    void OnContentStopped();
+
+    TWindow& m_window;
+    TDM1& m_dm;
+    bool m_filterAffiliate = true;
+    std::unique_ptr<TGetlistStatePool> m_listPool;
+    std::unique_ptr<TGetContentPool> m_contentPool;
+};

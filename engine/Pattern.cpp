@@ -1,0 +1,118 @@
+#include "engine/Pattern.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct MatchData {
+    explicit MatchData(const pcre2_code* code)
+        : data(pcre2_match_data_create_from_pattern(code, nullptr)) {}
+    ~MatchData() { pcre2_match_data_free(data); }
+    MatchData(const MatchData&) = delete;
+    MatchData& operator=(const MatchData&) = delete;
+    pcre2_match_data* data;
+};
+
+// Group 1 of a match, or the whole match when the pattern has no group.
+QString Group(const QByteArray& subject, pcre2_match_data* data, int rc) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    const int group = rc > 1 ? 1 : 0;
+    if (ovector[2 * group] == PCRE2_UNSET) {
+        return {};
+    }
+    return QString::fromUtf8(subject.constData() + ovector[2 * group],
+                             static_cast<qsizetype>(ovector[2 * group + 1] - ovector[2 * group]));
+}
+
+}  // namespace
+
+namespace {
+
+void FreeCode(void* code) {
+    pcre2_code_free(static_cast<pcre2_code*>(code));
+}
+
+pcre2_code* Compiled(const std::unique_ptr<void, void (*)(void*)>& code) {
+    return static_cast<pcre2_code*>(code.get());
+}
+
+}  // namespace
+
+TPattern::TPattern(const QString& pattern, int options) : m_code(nullptr, &FreeCode) {
+    uint32_t flags = PCRE2_UTF | PCRE2_NO_UTF_CHECK;
+    if (options & CaseInsensitive) {
+        flags |= PCRE2_CASELESS;
+    }
+    if (options & MultiLine) {
+        flags |= PCRE2_MULTILINE;
+    }
+    if (options & DotAll) {
+        flags |= PCRE2_DOTALL;
+    }
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
+    const QByteArray text = pattern.toUtf8();
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.constData()),
+                                         static_cast<PCRE2_SIZE>(text.size()),
+                                         flags & ~PCRE2_NO_UTF_CHECK, &error, &offset, context);
+    pcre2_compile_context_free(context);
+    if (compiled == nullptr) {
+        return;
+    }
+    pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE);
+    m_code.reset(compiled);
+}
+
+TPattern::~TPattern() = default;
+
+const TPattern& TPattern::Cached(const QString& pattern, int options) {
+    static std::mutex lock;
+    static std::map<std::pair<QString, int>, std::unique_ptr<TPattern>> patterns;
+    std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<TPattern>& slot = patterns[{pattern, options}];
+    if (!slot) {
+        slot = std::make_unique<TPattern>(pattern, options);
+    }
+    return *slot;
+}
+
+QString TPattern::FirstGroup(const QString& subject) const {
+    if (m_code == nullptr) {
+        return {};
+    }
+    const QByteArray bytes = subject.toUtf8();
+    MatchData match(Compiled(m_code));
+    const int rc = pcre2_match(Compiled(m_code), reinterpret_cast<PCRE2_SPTR>(bytes.constData()),
+                               static_cast<PCRE2_SIZE>(bytes.size()), 0,
+                               PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, match.data, nullptr);
+    return rc > 0 ? Group(bytes, match.data, rc) : QString();
+}
+
+QStringList TPattern::AllGroups(const QString& subject) const {
+    QStringList groups;
+    if (m_code == nullptr) {
+        return groups;
+    }
+    const QByteArray bytes = subject.toUtf8();
+    MatchData match(Compiled(m_code));
+    PCRE2_SIZE start = 0;
+    const auto length = static_cast<PCRE2_SIZE>(bytes.size());
+    while (start <= length) {
+        const int rc =
+            pcre2_match(Compiled(m_code), reinterpret_cast<PCRE2_SPTR>(bytes.constData()), length,
+                        start, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, match.data, nullptr);
+        if (rc <= 0) {
+            break;
+        }
+        groups << Group(bytes, match.data, rc);
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.data);
+        start = ovector[1] > ovector[0] ? ovector[1] : ovector[0] + 1;
+    }
+    return groups;
+}
