@@ -395,6 +395,27 @@ TEST_F(MainWindow, TheWaitOnTheTimerKeepsTheWindowResponsive) {
     EXPECT_GT(ticks, 3);
 }
 
+TEST_F(MainWindow, CollectingFromTheTabFillsTheArticleListAndTheLog)
+{
+    UiSites().SetSetting("soso.slowms", "100");
+    Open([](TDM1& dm) { Group(dm, "g"); });
+    window->btn10->click();
+    EXPECT_EQ(Messages, QStringList({"info: 请先选择要保存的分类！"}));
+    EXPECT_TRUE(window->btn10->isEnabled());
+    window->cbbG->setCurrentIndex(1);
+    window->edtKeyWord->setText("连衣裙");
+    window->btn10->click();
+    EXPECT_FALSE(window->btn10->isEnabled());
+    EXPECT_TRUE(window->btn11->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
+    EXPECT_FALSE(window->btn11->isEnabled());
+    EXPECT_TRUE(window->mmoCaiji->toPlainText().endsWith(" - 处理任务已经完成..."));
+    window->LoadArticleList();
+    EXPECT_EQ(window->lvAticles->Model()->rowCount(), 10);
+    window->btn11->click();
+    EXPECT_TRUE(window->mmoCaiji->toPlainText().endsWith(" - 已经停止..."));
+}
+
 TEST_F(MainWindow, Screenshot) {
     Open([](TDM1& dm) {
         const qint64 g = Group(dm, "女装");

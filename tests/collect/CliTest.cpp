@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+#include "sites/SitesServer.h"
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+// Runs the headless program on its own data folder against the stand-in sites.
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddAllServices(sites);
+        sites.SetSetting("soso.slowms", "200");
+        ASSERT_GT(sites.Start(), 0);
+    }
+
+    Result Cli(QStringList args)
+    {
+        args = QStringList{"--data-dir", dir.path(), "--sites", QString::fromStdString(sites.HostPort())} + args;
+        QProcess process;
+        process.start(VELTRO_CLI, args);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    SitesServer sites;
+    QTemporaryDir dir;
+};
+
+TEST_F(CliTest, GroupsAndACollectionRun)
+{
+    EXPECT_EQ(Cli({"group", "add", "女装"}).out, "1\n");
+    EXPECT_EQ(Cli({"group", "add", "数码"}).out, "2\n");
+    EXPECT_EQ(Cli({"group", "list"}).out, "1\t女装\n2\t数码\n");
+    const Result run = Cli({"collect", "--group", "2", "--keyword", "手机", "--start", "1", "--end", "1"});
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - 采集任务开始\\.\\.\\.$").match(lines.first()).hasMatch());
+    EXPECT_TRUE(lines.last().endsWith(" - 处理任务已经完成..."));
+    EXPECT_EQ(run.out.count("文章新增（不存在）："), 10);
+
+    // Everything is processed now: the run says so and ends with status 0.
+    const Result again = Cli({"collect", "--group", "2", "--keyword", "手机"});
+    EXPECT_EQ(again.code, 0);
+    EXPECT_TRUE(again.out.contains("\n没有要处理的任务！\n"));
+}
+
+TEST_F(CliTest, BadArgumentsExitWithTwo)
+{
+    Cli({"group", "add", "g"});
+    const QStringList cases[] = {
+        {"collect", "--group", "7", "--keyword", "k"},
+        {"collect", "--group", "x", "--keyword", "k"},
+        {"collect", "--group", "1", "--keyword", "k", "--start", "0"},
+        {"collect", "--group", "1", "--keyword", "k", "--end", "1001"},
+        {"collect", "--group", "1", "--keyword"},
+        {"collect", "--keyword", "k"},
+        {"collect", "--group", "1", "--keyword", "k", "--pages", "3"},
+        {"nonsense"},
+        {"group"},
+        {"--sites", "nohostport", "group", "list"},
+    };
+    for (const QStringList& args : cases) {
+        const Result result = Cli(args);
+        EXPECT_EQ(result.code, 2) << args.join(' ').toStdString();
+        EXPECT_FALSE(result.err.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(Cli({"group", "list"}).out, "1\tg\n") << "nothing was written";
+}
+
+TEST_F(CliTest, InterruptStopsTheRunAndTheProgramEnds)
+{
+    Cli({"group", "add", "g"});
+    sites.SetSetting("soso.slowms", "30000");
+    // The first page hangs until the stop cuts it; the task then goes on with the others.
+    sites.Handle("blog.soso.com", "/qz.q", [this](const httplib::Request& q, httplib::Response& r) {
+        if (q.get_param_value("pg") == "1") {
+            sites.WaitWhileRunning(30000);
+        }
+        r.set_content("", "text/html");
+    });
+    QProcess process;
+    process.start(VELTRO_CLI, {"--data-dir", dir.path(), "--sites", QString::fromStdString(sites.HostPort()),
+                               "collect", "--group", "1", "--keyword", "k", "--end", "5"});
+    ASSERT_TRUE(process.waitForStarted());
+    for (int i = 0; i < 100 && sites.RequestCount() == 0; ++i) {
+        QThread::msleep(50);
+    }
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(" - 正在停止...")) << out.toStdString();
+    EXPECT_TRUE(out.contains(" - 采集任务被终止...")) << out.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "collect/CollectRun.h"
+#include "engine/OutsideHosts.h"
+#include "sites/SitesServer.h"
+#include "store/Statements.h"
+#include "store/TextFile.h"
+#include "store/dm.h"
+#include "tests/support/RecordingWindow.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using TLog = TWindow::TLog;
+
+std::string ResultPage(const std::vector<std::pair<std::string, std::string>>& links,
+                       const std::vector<std::string>& titles)
+{
+    std::string html = "<html><body><h2 class=\"hold\">以下为本次搜索结果</h2>\n";
+    for (const std::string& title : titles) {
+        html += "<h4><b><a href=\"http://user.qzone.qq.com/1/blog/1\" target=\"_blank\">" + title +
+                "</a></b><span><a href=\"x\">s</a></span></h4>\n";
+    }
+    for (const auto& [path, view] : links) {
+        html += "<div onmouseover=\"DelaypreView(event,'view" + view + "','view_content" + view + "','" +
+                path + "',1);\"><img src=\"i.gif\"></div>\n";
+    }
+    html += "</div><div id=\"page\"><div class=\"pg\">next</div></div></body></html>";
+    QStringEncoder gbk("GBK");
+    const QByteArray bytes = gbk.encode(QString::fromStdString(html));
+    return bytes.toStdString();
+}
+
+// A collection run against the stand-in sites on a fresh data folder, through the real pools.
+class CollectRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AddAllServices(sites);
+        ASSERT_GT(sites.Start(), 0);
+        ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(sites.HostPort())));
+        sites.SetSetting("soso.slowms", "200");
+        dm = std::make_unique<TDM1>();
+        group = AddGroup("g");
+        other = AddGroup("h");
+        run = std::make_unique<TCollectRun>(window, *dm);
+        run->ReadTimeout = 5000;
+        run->CurrentGroup = [this] { return currentGroup ? currentGroup : group; };
+    }
+    void TearDown() override
+    {
+        run.reset();
+        PumpFor(20);
+        dm.reset();
+        OutsideHosts::SetRoute("");
+    }
+
+    qint64 AddGroup(const QString& name)
+    {
+        dm->qry1.Clear();
+        dm->qry1.Add(Sql::AddGroup());
+        dm->qry1.SetParam("gname", name);
+        dm->qry1.ExecSQL();
+        return dm->qry1.LastInsertId();
+    }
+
+    // Starts a run and waits until its buttons are back at idle and its pools are gone.
+    void Collect(const QString& keyword, int start, int end, qint64 inGroup = 0, bool filter = true)
+    {
+        run->Start({keyword, start, end, inGroup ? inGroup : group, filter});
+        ASSERT_TRUE(PumpUntil([&] { return !window.Running.Collect && !run->Running(); }, 30000))
+            << window.LogOf(TLog::Collect).join('\n').toStdString();
+    }
+
+    struct Row {
+        qint64 id;
+        QString title;
+        QString link;
+        int chuli;
+        int success;
+        int post;
+    };
+    std::vector<Row> Rows(qint64 inGroup)
+    {
+        TQuery& q = dm->qry1;
+        q.Clear();
+        q.Add(Sql::ArticleList(inGroup));
+        q.Open();
+        std::vector<Row> rows;
+        for (q.First(); !q.Eof(); q.Next()) {
+            rows.push_back({q.FieldByName("AId").toLongLong(), q.FieldByName("ATitle").toString(),
+                            q.FieldByName("ALink").toString(), q.FieldByName("IsChuli").toInt(),
+                            q.FieldByName("IsSuccess").toInt(), q.FieldByName("IsPost").toInt()});
+        }
+        return rows;
+    }
+    std::vector<std::string> SearchedPages()
+    {
+        std::vector<std::string> pages;
+        for (const auto& request : sites.Requests()) {
+            if (request.Path == "/qz.q") {
+                const QUrlQuery query(QString::fromStdString(request.Query));
+                pages.push_back(query.queryItemValue("pg").toStdString());
+            }
+        }
+        return pages;
+    }
+    const QStringList& Log() const { return window.LogOf(TLog::Collect); }
+
+    SitesServer sites;
+    RecordingWindow window;
+    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TCollectRun> run;
+    qint64 group = 0;
+    qint64 other = 0;
+    qint64 currentGroup = 0;
+};
+
+TEST_F(CollectRunTest, PageAddressesRunFromTheLowerPageAndCarryTheKeywordInGbk)
+{
+    const QStringList urls = TCollectRun::PageAddresses(" 连衣裙 a ", 5, 3);
+    ASSERT_EQ(urls.size(), 3);
+    EXPECT_EQ(urls[0],
+              "http://blog.soso.com/qz.q?w=%C1%AC%D2%C2%C8%B9+a&sc=qz&ty=diary&sd=4&st=r&cid=&op=blog.diary"
+              "&pid=qz.s.res&pg=3");
+    EXPECT_TRUE(urls[2].endsWith("&pg=5"));
+    EXPECT_EQ(TCollectRun::PageAddresses("k", 1, 1000).size(), 1000) << "every page fits";
+}
+
+TEST_F(CollectRunTest, AWholeRunStoresNewArticlesAndClassifiesTheirPages)
+{
+    Collect("测试", 5, 3);
+    EXPECT_EQ(SearchedPages(), std::vector<std::string>({"3", "4", "5"}));
+    const std::vector<Row> rows = Rows(group);
+    ASSERT_EQ(rows.size(), 30u);
+    const std::string hex = QByteArray("测试").toHex().toStdString();
+    for (const Row& row : rows) {
+        const QUrlQuery query(QUrl(row.link).query());
+        const int page = query.queryItemValue("p").toInt();
+        const int index = query.queryItemValue("i").toInt();
+        EXPECT_EQ(row.title, QString("关于测试的日志：第%1页第%2篇").arg(page).arg(index))
+            << "highlight tags are stripped";
+        const int kind = SosoArticleKind(hex, page, index);
+        const bool stored = kind > 4;
+        EXPECT_EQ(row.chuli, -1);
+        EXPECT_EQ(row.success, stored ? -1 : 0) << "kind " << kind;
+        EXPECT_EQ(row.post, stored ? -1 : 0) << "kind " << kind;
+        const QString file = TextFile::ArticlePath(row.id);
+        EXPECT_EQ(QFile::exists(file), stored) << "kind " << kind;
+        if (stored) {
+            const QByteArray bytes = [&] {
+                QFile f(file);
+                f.open(QIODevice::ReadOnly);
+                return f.readAll();
+            }();
+            EXPECT_TRUE(bytes.endsWith("</html>\r\n"));
+            EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n")) << "lone line feeds become CR LF";
+        }
+    }
+    const QStringList& log = Log();
+    EXPECT_EQ(log.first(), "采集任务开始...");
+    EXPECT_TRUE(log.contains("采集文章：关于测试的日志：第3页第1篇"));
+    EXPECT_TRUE(log.contains("文章新增（不存在）：关于测试的日志：第3页第1篇"));
+    EXPECT_TRUE(log.contains("采集任务已经完成，正在等待处理..."));
+    EXPECT_TRUE(log.contains("处理任务开始..."));
+    EXPECT_EQ(log.last(), "处理任务已经完成...");
+    EXPECT_EQ(window.Infos, QStringList());
+    EXPECT_EQ(window.SystemErrors, 0);
+}
+
+TEST_F(CollectRunTest, FourLinksAndThreeTitles)
+{
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/a1", "1"}, {"/a2", "2"}, {"/a3", "3"}, {"/a4", "4"}},
+                                 {"一", "<em>二</em>", "三"}),
+                      "text/html; charset=gbk");
+    });
+    run->Stop();  // nothing runs: buttons reset
+    Collect("x", 1, 1);
+    const std::vector<Row> rows = Rows(group);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].title, "二");
+    EXPECT_EQ(rows[3].title, "http://blog.soso.com/a4");
+    EXPECT_EQ(rows[3].link, "http://blog.soso.com/a4");
+}
+
+TEST_F(CollectRunTest, KnownTitlesUpdateByLinkAndOtherGroupsAdd)
+{
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/same", "1"}, {"/other", "2"}}, {"Title", "TITLE"}),
+                      "text/html; charset=gbk");
+    });
+    Collect("x", 1, 1);
+    // The second article's title equals the first's but for case: it is not added.
+    ASSERT_EQ(Rows(group).size(), 1u);
+    EXPECT_TRUE(Log().contains("文章更新（已存在）：TITLE"));
+    Collect("x", 1, 1);
+    EXPECT_EQ(Rows(group).size(), 1u) << "found again: updated, nothing added";
+    Collect("x", 1, 1, other);
+    EXPECT_EQ(Rows(other).size(), 1u);
+}
+
+TEST_F(CollectRunTest, AFailedPageIsSkippedAndTheNextStillFetched)
+{
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request& q, httplib::Response& r) {
+        const std::string page = q.get_param_value("pg");
+        if (page == "2") {
+            r.status = 500;
+            return;
+        }
+        r.set_content(ResultPage({{"/p" + page, "1"}}, {"t" + page}), "text/html; charset=gbk");
+    });
+    Collect("x", 1, 3);
+    const std::vector<Row> rows = Rows(group);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, "t1");
+    EXPECT_EQ(rows[1].title, "t3");
+}
+
+TEST_F(CollectRunTest, StopDuringTheListPhaseEndsWithoutContents)
+{
+    // The first page hangs until the stop cuts it; the task still fetches the other two.
+    sites.Handle("blog.soso.com", "/qz.q", [this](const httplib::Request& q, httplib::Response& r) {
+        if (q.get_param_value("pg") == "1") {
+            sites.WaitWhileRunning(20000);
+        }
+        r.set_content(ResultPage({{"/p" + q.get_param_value("pg"), "1"}}, {"t" + q.get_param_value("pg")}),
+                      "text/html; charset=gbk");
+    });
+    run->Start({"x", 1, 3, group, true});
+    ASSERT_TRUE(PumpUntil([&] { return sites.RequestCount() >= 1; }));
+    EXPECT_TRUE(window.Running.Collect);
+    run->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return !window.Running.Collect && !run->Running(); }, 15000));
+    EXPECT_TRUE(Log().contains("正在停止..."));
+    EXPECT_EQ(Log().last(), "采集任务被终止...");
+    EXPECT_FALSE(Log().contains("处理任务开始..."));
+    EXPECT_EQ(Rows(group).size(), 2u) << "the pages after the cut one are still stored";
+    EXPECT_EQ(Rows(group)[0].chuli, 0);
+}
+
+TEST_F(CollectRunTest, StopWhileIdleAndStartWithoutAGroup)
+{
+    window.Running.Collect = true;
+    run->Stop();
+    EXPECT_EQ(Log(), QStringList({"已经停止..."}));
+    EXPECT_FALSE(window.Running.Collect);
+    run->Start({"x", 1, 1, 0, true});
+    EXPECT_EQ(window.Infos, QStringList({"请先选择要保存的分类！"}));
+    EXPECT_FALSE(run->Running());
+}
+
+TEST_F(CollectRunTest, NothingToProcessWhenEveryArticleIsDone)
+{
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<html><body>no results</body></html>", "text/html");
+    });
+    Collect("x", 1, 1);
+    EXPECT_EQ(window.Infos, QStringList({"没有要处理的任务！"}));
+    EXPECT_EQ(Log().last(), "没有要处理的任务...");
+    EXPECT_FALSE(run->Running());
+}
+
+TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChangesNothing)
+{
+    const std::pair<std::string, bool> pages[] = {
+        {"<p>visit s.click.taobao.com today</p>", false},
+        {"<a href=\"http://S.CLICK.TAOBAO.COM/t\">x</a>", true},
+        {"<script src=\"http://a.alimama.cn/cpscode.php?x\"></script>", false},
+        {"<p>a.alimama.cn alone</p>", true},
+        {"<iframe src=\"http://shop.alimama.com/channel/channelCode.htm\"></iframe>", false},
+        {"   \n\t\n  ", false},
+    };
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/a?n=0", "0"}, {"/a?n=1", "1"}, {"/a?n=2", "2"}, {"/a?n=3", "3"},
+                                  {"/a?n=4", "4"}, {"/a?n=5", "5"}},
+                                 {"t0", "t1", "t2", "t3", "t4", "t5"}),
+                      "text/html; charset=gbk");
+    });
+    sites.Handle("blog.soso.com", "/a", [&pages](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(pages[std::stoi(q.get_param_value("n"))].first, "text/html; charset=utf-8");
+    });
+    Collect("x", 1, 1, 0, /*filter=*/false);
+    const std::vector<Row> rows = Rows(group);
+    ASSERT_EQ(rows.size(), 6u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].success, pages[i].second ? -1 : 0) << pages[i].first;
+    }
+    EXPECT_TRUE(Log().contains(QString("处理文章错误(包含淘客链接)，编号：%1").arg(rows[0].id)));
+    EXPECT_TRUE(Log().contains(QString("处理文章错误(文章可能不存在)，编号：%1").arg(rows[5].id)));
+    EXPECT_TRUE(Log().contains(QString("处理文章成功，编号：%1").arg(rows[1].id)));
+}
+
+TEST_F(CollectRunTest, TheContentPhaseTakesTheGroupChosenWhenItStarts)
+{
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/n", "1"}}, {"new"}), "text/html; charset=gbk");
+    });
+    sites.Handle("blog.soso.com", "/n", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<p>text</p>", "text/html");
+    });
+    // An article left unprocessed in the other group from an earlier run.
+    dm->qry1.Clear();
+    dm->qry1.Add(Sql::AddArticle(other));
+    dm->qry1.SetParam("ATitle", "left over");
+    dm->qry1.SetParam("ALink", "http://blog.soso.com/n");
+    dm->qry1.ExecSQL();
+    currentGroup = other;
+    Collect("x", 1, 1);
+    EXPECT_EQ(Rows(group)[0].chuli, 0) << "the new article's group was not processed";
+    EXPECT_EQ(Rows(other)[0].success, -1);
+}
+
+TEST_F(CollectRunTest, LongLinksTravelWhole)
+{
+    const std::string path = "/long?" + std::string(700, 'q');
+    sites.Handle("blog.soso.com", "/qz.q", [path](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{path, "1"}}, {"long"}), "text/html; charset=gbk");
+    });
+    sites.Handle("blog.soso.com", "/long", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_content(q.target.size() > 700 ? "<p>whole</p>" : "", "text/html");
+    });
+    Collect("x", 1, 1);
+    ASSERT_EQ(Rows(group).size(), 1u);
+    EXPECT_EQ(Rows(group)[0].link.size(), static_cast<qsizetype>(20 + path.size()));
+    EXPECT_EQ(Rows(group)[0].success, -1);
+}
+
+TEST_F(CollectRunTest, ReportsWithBadFieldsTouchNothing)
+{
+    run->OnListReport("http://x|$|title");  // two pieces
+    run->OnListReport("http://x|$|title|$|1 OR 1=1");
+    run->OnContentReport("1; DELETE FROM Q_QAticles|$|error|$|");
+    run->OnContentReport("");
+    EXPECT_TRUE(Rows(group).empty());
+    EXPECT_TRUE(Log().isEmpty());
+}
+
+}  // namespace
