@@ -412,7 +412,7 @@ TEST_F(MainWindow, CollectingFromTheTabFillsTheArticleListAndTheLog)
     EXPECT_TRUE(window->mmoCaiji->toPlainText().endsWith(" - 处理任务已经完成..."));
     window->LoadArticleList();
     EXPECT_EQ(window->lvAticles->Model()->rowCount(), 10);
-    window->btn11->click();
+    window->StopCollect();  // the disabled button cannot be pressed; the command still answers
     EXPECT_TRUE(window->mmoCaiji->toPlainText().endsWith(" - 已经停止..."));
 }
 
