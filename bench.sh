@@ -4,11 +4,16 @@ set -eu
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build
-names="${*:-pool lists}"
+names="${*:-pool lists collect}"
 for name in $names; do
     case "$name" in
     pool) build/bench/pool_bench ;;
     lists) build/bench/lists_bench ;;
-    *) echo "unknown benchmark: $name (known: pool lists)" >&2; exit 2 ;;
+    collect)
+        # The peer of the collection benchmark.
+        dpkg-query -W -f='${Status}' python3-scrapy 2>/dev/null | grep -q "install ok installed" ||
+            DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends python3-scrapy
+        build/bench/collect_bench ;;
+    *) echo "unknown benchmark: $name (known: pool lists collect)" >&2; exit 2 ;;
     esac
 done

@@ -41,6 +41,9 @@ class TCollectRun {
     void Stop();
     bool Running() const;
 
+    // The content phase on its own, as the end of the list phase starts it.
+    void StartContentPhase();
+
     // The report handlers, on the window thread.
     void OnListReport(const QString& text);
     void OnContentReport(const QString& text);
@@ -51,7 +54,6 @@ class TCollectRun {
   private:
     void OnListDone();
     void OnListStopped();
-    void StartContentPhase();
     void OnContentDone();
     void OnContentStopped();
 

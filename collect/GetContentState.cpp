@@ -14,7 +14,11 @@ QString TGetContentState::Classify(const QString& page) const {
     if (page.trimmed().isEmpty()) {
         return "error";
     }
-    const QString content = TPattern::Cached(ContentPattern, kContentOptions).FirstGroup(page);
+    // "(.*)" across lines captures the whole page; only other patterns need matching.
+    const QString content =
+        ContentPattern == CollectTexts::ContentPattern()
+            ? page
+            : TPattern::Cached(ContentPattern, kContentOptions).FirstGroup(page);
     if (content.isEmpty()) {
         return "error";
     }

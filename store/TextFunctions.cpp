@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace {
 
@@ -103,12 +104,23 @@ QString StripTags(const QString& text) {
     return out;
 }
 
+// ASCII reads and writes the same in the narrow code page: such texts skip the converter.
 QByteArray ToNarrow(const QString& text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        return text.toLatin1();
+    }
     QStringEncoder encoder("GB18030");
     return encoder.encode(text);
 }
 
 QString FromNarrow(const QByteArray& bytes) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        return QString::fromLatin1(bytes);
+    }
     QStringDecoder decoder("GB18030");
     return decoder.decode(bytes);
 }
