@@ -3,6 +3,7 @@
 //              [--start N] [--end M]
 //   veltro-cli [...] group add NAME
 //   veltro-cli [...] group list
+//   veltro-cli [...] generate --title TEXT --rule RID --group GID --products AID,AID,...
 // Exit status: 0 when the command or run has ended, 1 when the store failed, 2 on bad arguments.
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,6 +13,7 @@
 
 #include "app/ConsoleWindow.h"
 #include "app/ProgramOptions.h"
+#include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "store/RecordCommands.h"
 #include "store/Statements.h"
@@ -33,7 +35,9 @@ int Usage(const QString& error) {
                  "usage: veltro-cli [--data-dir DIR] [--sites HOST:PORT] collect --group GID "
                  "--keyword TEXT [--start N] [--end M]\n"
                  "       veltro-cli [...] group add NAME\n"
-                 "       veltro-cli [...] group list\n");
+                 "       veltro-cli [...] group list\n"
+                 "       veltro-cli [...] generate --title TEXT --rule RID --group GID --products "
+                 "AID,...\n");
     return 2;
 }
 
@@ -136,6 +140,67 @@ int Collect(QCoreApplication& app, const QStringList& args) {
     return window.Errors > 0 ? 1 : 0;
 }
 
+// The code generation of the product tab: the same expansion and insert; the code goes to
+// standard output and its TId to standard error.
+int Generate(const QStringList& args) {
+    QString error;
+    const auto options = Options(args, {"--title", "--rule", "--group", "--products"}, error);
+    if (!options) {
+        return Usage(error);
+    }
+    QList<qint64> products;
+    for (const QString& piece : options->value("--products").split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        products << piece.trimmed().toLongLong(&ok);
+        if (!ok) {
+            return Usage("--products takes product numbers joined by commas, not " +
+                         options->value("--products"));
+        }
+    }
+    try {
+        TDM1 dm;
+        CodeGeneration::TInputs inputs;
+        inputs.Title = options->value("--title");
+        inputs.Products = products;
+        const qint64 rule = options->value("--rule").toLongLong();
+        dm.qry1.Clear();
+        dm.qry1.Add(Sql::RuleSelector());
+        dm.qry1.Open();
+        for (dm.qry1.First(); !dm.qry1.Eof(); dm.qry1.Next()) {
+            if (dm.qry1.Field(0).toLongLong() == rule) {
+                inputs.Rule = dm.qry1.Field(2).toString();
+            }
+        }
+        const qint64 group = options->value("--group").toLongLong();
+        inputs.Group = group > 0 && GroupExists(dm, group) ? group : 0;
+        // The checks answer as the window does; here they are argument errors.
+        QString refusal;
+        struct Refusals : TConsoleWindow {
+            QString* text;
+            void Log(TLog, const QString&) override {}
+            void ShowInfo(const QString& message) override {
+                if (message.startsWith("请先")) {
+                    *text = message;
+                }
+            }
+        } window;
+        window.text = &refusal;
+        const auto result = CodeGeneration::Generate(window, dm, inputs, nullptr);
+        if (!refusal.isEmpty()) {
+            return Usage(refusal);
+        }
+        if (!result) {
+            return 1;
+        }
+        std::fputs(qPrintable(result->Code), stdout);
+        std::fprintf(stderr, "%lld\n", static_cast<long long>(result->CodeId));
+        return 0;
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "veltro-cli: %s\n", e.what());
+        return 1;
+    }
+}
+
 int Group(const QStringList& args) {
     if (args.isEmpty()) {
         return Usage("group needs add NAME or list");
@@ -190,6 +255,9 @@ int main(int argc, char** argv) {
     }
     if (command == "group") {
         return Group(args);
+    }
+    if (command == "generate") {
+        return Generate(args);
     }
     return Usage("unknown command " + command);
 }

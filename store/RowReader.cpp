@@ -16,7 +16,7 @@ struct StatementDeleter {
 }  // namespace
 
 void TRowReader::Read(const QString& connection, const QString& sql, const QStringList& columns,
-                      const RowHandler& handler) {
+                      const RowHandler& handler, const QList<QPair<QString, QString>>& params) {
     sqlite3* db = StoreConnection::Handle(StoreConnection::Open(connection));
     if (db == nullptr) {
         throw StoreError("the store's driver gives no SQLite handle");
@@ -28,6 +28,14 @@ void TRowReader::Read(const QString& connection, const QString& sql, const QStri
         throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)) + " in: " + sql);
     }
     const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
+    for (const auto& [name, value] : params) {
+        const int index = sqlite3_bind_parameter_index(raw, (":" + name).toUtf8().constData());
+        const QByteArray bytes = value.toUtf8();
+        if (index <= 0 || sqlite3_bind_text(raw, index, bytes.constData(), static_cast<int>(bytes.size()),
+                                            SQLITE_TRANSIENT) != SQLITE_OK) {
+            throw StoreError("cannot bind :" + name + " in: " + sql);
+        }
+    }
     std::vector<int> indexes;
     const int count = sqlite3_column_count(raw);
     for (const QString& column : columns) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 #include <vector>
@@ -13,7 +15,8 @@ class TRowReader {
     // Each row's values of the wanted columns, in the order named; a NULL reads as a null QString.
     using RowHandler = std::function<bool(std::vector<QString>& values)>;
 
-    // Runs sql on the named connection; returns false from the handler to stop early.
+    // Runs sql on the named connection with its text parameters bound by name (":name");
+    // returns false from the handler to stop early.
     static void Read(const QString& connection, const QString& sql, const QStringList& columns,
-                     const RowHandler& handler);
+                     const RowHandler& handler, const QList<QPair<QString, QString>>& params = {});
 };

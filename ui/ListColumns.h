@@ -42,4 +42,14 @@ inline std::vector<TColumn> Articles() {
             {"发布", 50, false, true, "IsPost", TColumn::TKind::YesNo}};
 }
 
+inline std::vector<TColumn> BlogUsers() {
+    return {{"编号", 60, false, false, "UId"},
+            {"博客类别", 100, false, true, "BlogType", TColumn::TKind::BlogType},
+            {"博客帐号", 100, false, true, "BlogUserName"},
+            {"博客密码", 100, false, true, "BlogPassWord"},
+            {"博客标题", 0, true, true, "BlogTitle"},
+            {"激活", 50, false, true, "Active", TColumn::TKind::YesNo},
+            {"gid", 0, false, false, "GId"}};
+}
+
 }  // namespace ListColumns

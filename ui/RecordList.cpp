@@ -17,6 +17,8 @@ QString Display(const QString& value, TColumn::TKind kind) {
         return {};
     }
     switch (kind) {
+        case TColumn::TKind::BlogType:
+            return value.toInt() == 0 ? QStringLiteral("网易博客") : QStringLiteral("新浪博客");
         case TColumn::TKind::YesNo:
             return value.toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
         case TColumn::TKind::Date: {
@@ -107,6 +109,16 @@ void TRecordListModel::Append(std::vector<QStringList>&& rows) {
     endInsertRows();
 }
 
+void TRecordListModel::RemoveRow(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    m_checks.erase(m_checks.begin() + row);
+    endRemoveRows();
+}
+
 void TRecordListModel::SetChecked(int row, bool checked) {
     if (row < 0 || row >= rowCount()) {
         return;
@@ -166,7 +178,7 @@ void TRecordList::Clear() {
 }
 
 void TRecordList::Load(const QString& connection, const QString& sql, bool sortByKey,
-                       TWindow& window) {
+                       TWindow& window, const QList<QPair<QString, QString>>& params) {
     Clear();
     const quint64 generation = m_generation;
     const auto& columns = m_model->Columns();
@@ -178,27 +190,30 @@ void TRecordList::Load(const QString& connection, const QString& sql, bool sortB
     std::vector<QStringList> all;
     batch.reserve(kBatch);
     bool superseded = false;
-    TRowReader::Read(connection, sql, fields, [&](std::vector<QString>& values) {
-        QStringList row;
-        row.reserve(static_cast<qsizetype>(values.size()));
-        for (size_t c = 0; c < values.size(); ++c) {
-            row << Display(values[c], columns[c].Kind);
-        }
-        batch.push_back(std::move(row));
-        if (batch.size() < kBatch) {
-            return true;
-        }
-        if (sortByKey) {
-            std::move(batch.begin(), batch.end(), std::back_inserter(all));
-        } else {
-            m_model->Append(std::move(batch));
-        }
-        batch.clear();
-        window.ProcessEvents();
-        // Another load took over the list meanwhile.
-        superseded = generation != m_generation;
-        return !superseded;
-    });
+    TRowReader::Read(
+        connection, sql, fields,
+        [&](std::vector<QString>& values) {
+            QStringList row;
+            row.reserve(static_cast<qsizetype>(values.size()));
+            for (size_t c = 0; c < values.size(); ++c) {
+                row << Display(values[c], columns[c].Kind);
+            }
+            batch.push_back(std::move(row));
+            if (batch.size() < kBatch) {
+                return true;
+            }
+            if (sortByKey) {
+                std::move(batch.begin(), batch.end(), std::back_inserter(all));
+            } else {
+                m_model->Append(std::move(batch));
+            }
+            batch.clear();
+            window.ProcessEvents();
+            // Another load took over the list meanwhile.
+            superseded = generation != m_generation;
+            return !superseded;
+        },
+        params);
     if (superseded) {
         return;
     }
@@ -212,6 +227,10 @@ void TRecordList::Load(const QString& connection, const QString& sql, bool sortB
     } else {
         m_model->Append(std::move(batch));
     }
+}
+
+void TRecordList::RemoveRow(int row) {
+    m_model->RemoveRow(row);
 }
 
 int TRecordList::SelectedRow() const {

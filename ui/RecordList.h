@@ -15,7 +15,7 @@ struct TColumn {
     bool Fill = false;
     bool Centred = false;
     QString Field;
-    enum class TKind { Text, YesNo, Date } Kind = TKind::Text;
+    enum class TKind { Text, YesNo, Date, BlogType } Kind = TKind::Text;
 };
 
 // The rows of a record list as display texts; the first column holds the record's key.
@@ -41,6 +41,7 @@ class TRecordListModel : public QAbstractTableModel {
     }
     bool IsChecked(int row) const { return m_checks[static_cast<size_t>(row)] != 0; }
     void SetChecked(int row, bool checked);
+    void RemoveRow(int row);
     void SetAllChecked(bool checked);
     QStringList CheckedKeys() const;
 
@@ -62,7 +63,10 @@ class TRecordList : public QTableView {
 
     TRecordListModel* Model() const { return m_model; }
     // Raises StoreError; the rows added so far stay.
-    void Load(const QString& connection, const QString& sql, bool sortByKey, TWindow& window);
+    void Load(const QString& connection, const QString& sql, bool sortByKey, TWindow& window,
+              const QList<QPair<QString, QString>>& params = {});
+    // Takes one row out of the list without reloading it.
+    void RemoveRow(int row);
     void Clear();
     // The current row, -1 when none is selected.
     int SelectedRow() const;

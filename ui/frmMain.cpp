@@ -27,12 +27,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
 #include "engine/UpdateCheck.h"
+#include "store/Accounts.h"
 #include "store/RememberLogin.h"
 #include "store/Statements.h"
 #include "store/dm.h"
+#include "ui/AccountPanel.h"
 #include "ui/Browser.h"
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"
@@ -134,13 +137,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
     layout->addWidget(tabs, 1);
     setCentralWidget(central);
 
-    // Selectors of the blog account panel; the panel itself comes with the account editor.
-    cbbSaveGroup = Selector("cbbSaveGroup");
-    cbbGrp = Selector("cbbGrp");
-    cbbSaveGroup->setParent(this);
-    cbbGrp->setParent(this);
-    cbbSaveGroup->hide();
-    cbbGrp->hide();
+    pnlUser = new TAccountPanel(
+        *this, [this] { return m_dm.get(); }, central);
+    cbbSaveGroup = pnlUser->cbbSaveGroup;
+    cbbGrp = pnlUser->cbbGrp;
 
     BuildListMenus();
     BuildTray();
@@ -190,10 +190,10 @@ QWidget* TForm1::BuildProductsTab() {
     layout->addWidget(listFrame, 3);
     layout->addLayout(right, 2);
 
-    connect(btn3, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
+    connect(btn3, &QPushButton::clicked, this, &TForm1::GenerateCode);
     connect(btn4, &QPushButton::clicked, this, [this] { tabs->setCurrentIndex(4); });
     connect(btn5, &QPushButton::clicked, this, [this] { tabs->setCurrentIndex(2); });
-    connect(btn6, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
+    connect(btn6, &QPushButton::clicked, this, [this] { pnlUser->Open(); });
     return page;
 }
 
@@ -387,8 +387,17 @@ QWidget* TForm1::BuildSettingsTab() {
     basic->addWidget(note);
     basic->addWidget(btn18);
     auto* libraries = new QTabWidget;
-    libraries->addTab(mmoXJc, "相近词库");
-    libraries->addTab(mmoWZL, "文字链库");
+    const std::pair<QPlainTextEdit*, const char*> pages[] = {
+        {mmoXJc, "相近词库设置：（用|*|分割，例如：电影|*|影视）"},
+        {mmoWZL, "文字链库设置：（例如：博客|*|http://veltro.example.com/）"}};
+    for (const auto& [field, label] : pages) {
+        auto* page = new QWidget;
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->addWidget(new QLabel(QString::fromUtf8(label)));
+        pageLayout->addWidget(field);
+        field->setLineWrapMode(QPlainTextEdit::NoWrap);
+        libraries->addTab(page, field == mmoXJc ? "相近词库" : "文字链库");
+    }
     auto* libraryLayout = new QVBoxLayout;
     libraryLayout->addWidget(libraries);
     auto* buttons = new QHBoxLayout;
@@ -400,9 +409,9 @@ QWidget* TForm1::BuildSettingsTab() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Frame("基本设置", basic));
     layout->addWidget(Frame("相近词和文字链库", libraryLayout), 1);
-    connect(btn18, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
-    connect(btn16, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
-    connect(btn17, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
+    connect(btn18, &QPushButton::clicked, this, [this] { pnlUser->Open(); });
+    connect(btn16, &QPushButton::clicked, this, &TForm1::SaveLibraries);
+    connect(btn17, &QPushButton::clicked, this, &TForm1::LoadSettings);
     return page;
 }
 
@@ -637,21 +646,56 @@ void TForm1::LoadRuleCombos() {
 }
 
 void TForm1::LoadSettings() {
-    const std::pair<const char*, QPlainTextEdit*> libraries[] = {{"XJCK", mmoXJc},
-                                                                 {"WZLK", mmoWZL}};
+    const std::pair<const char*, QPlainTextEdit*> libraries[] = {{Accounts::kSimilarWords, mmoXJc},
+                                                                 {Accounts::kTextLinks, mmoWZL}};
     for (const auto& [key, field] : libraries) {
         field->clear();
         Guarded([this, key = key, field = field] {
-            TQuery& q = m_dm->qry1;
-            q.Clear();
-            q.Add(Sql::ReadSetting());
-            q.SetParam("ParamName", QString::fromLatin1(key));
-            q.Open();
-            if (q.RecordCount() > 0) {
-                field->setPlainText(q.FieldByName("ParamValue").toString());
-            }
-            q.Close();
+            field->setPlainText(Accounts::ReadSetting(*m_dm, key).replace("\r\n", "\n"));
         });
+    }
+}
+
+void TForm1::SaveLibraries() {
+    if (!m_dm) {
+        return;
+    }
+    int saved = 0;
+    const std::pair<const char*, QPlainTextEdit*> libraries[] = {{Accounts::kSimilarWords, mmoXJc},
+                                                                 {Accounts::kTextLinks, mmoWZL}};
+    for (const auto& [key, field] : libraries) {
+        Guarded([&, key = key, field = field] {
+            // A line break of the field is CR LF in the stored library.
+            Accounts::SaveSetting(*m_dm, key, field->toPlainText().replace("\n", "\r\n"));
+            ++saved;
+        });
+    }
+    if (saved == 2) {
+        ShowInfo("保存设置成功！");
+    }
+}
+
+void TForm1::GenerateCode() {
+    if (!m_dm) {
+        return;
+    }
+    QList<qint64> products;
+    for (const QString& key : lvAList->Model()->CheckedKeys()) {
+        products << key.toLongLong();
+    }
+    CodeGeneration::TInputs inputs;
+    inputs.Title = edtCTitle->text();
+    inputs.Products = products;
+    if (cbbRules->currentIndex() > 0) {
+        inputs.Rule = cbbRules->currentData().value<TCodeData>().Code;
+    }
+    inputs.Group = cbb2->currentIndex() > 0 ? cbb2->currentData().toLongLong() : 0;
+    const auto result = CodeGeneration::Generate(*this, *m_dm, inputs, [this](const QString& code) {
+        mmoGCode->setPlainText(code);
+        return code;
+    });
+    if (result && result->CodeId > 0) {
+        LoadCodeList();
     }
 }
 

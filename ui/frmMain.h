@@ -23,6 +23,7 @@ class QMenu;
 class TBrowser;
 class TDM1;
 class TCollectRun;
+class TAccountPanel;
 class TRecordList;
 
 // What each entry of a rule selector carries: the rule's template text.
@@ -82,6 +83,8 @@ class TForm1 : public QMainWindow, public TWindow {
     void DeleteRule();
     void DeleteArticles(bool all);
     void CheckForUpdate();
+    void GenerateCode();
+    void SaveLibraries();
 
     TDM1* Store() const { return m_dm.get(); }
     TCollectRun* Collect() const { return m_collect.get(); }
@@ -178,6 +181,7 @@ class TForm1 : public QMainWindow, public TWindow {
     QPushButton* btn16 = nullptr;
     QPushButton* btn17 = nullptr;
     QPushButton* btnCheckUpdate = nullptr;
+    TAccountPanel* pnlUser = nullptr;
     QComboBox* cbbSaveGroup = nullptr;
     QComboBox* cbbGrp = nullptr;
     QTimer* tmr1 = nullptr;

@@ -1,0 +1,236 @@
+#include "ui/AccountPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "engine/Window.h"
+#include "store/Accounts.h"
+#include "store/Statements.h"
+#include "store/TextFunctions.h"
+#include "store/dm.h"
+#include "ui/ListColumns.h"
+#include "ui/RecordList.h"
+
+TAccountPanel::TAccountPanel(TWindow& window, const std::function<TDM1*()>& store, QWidget* parent)
+    : QFrame(parent), m_window(window), m_store(store) {
+    setObjectName("pnlUser");
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    setFixedSize(723, 499);
+
+    auto make = [](auto* widget, const char* name) {
+        widget->setObjectName(name);
+        return widget;
+    };
+    cbb3 = make(new QComboBox, "cbb3");
+    cbb3->addItems({"网易博客", "新浪博客"});
+    cbbSaveGroup = make(new QComboBox, "cbbSaveGroup");
+    btn7 = make(new QPushButton("保存"), "btn7");
+    edtBlogUser = make(new QLineEdit, "edtBlogUser");
+    edtBlogPwd = make(new QLineEdit, "edtBlogPwd");
+    edtBlogPwd->setEchoMode(QLineEdit::Password);
+    btn8 = make(new QPushButton("关闭"), "btn8");
+    edtBlogTitle = make(new QLineEdit, "edtBlogTitle");
+    chkActive = make(new QCheckBox("是否激活"), "chkActive");
+    chkActive->setChecked(true);
+    cbbGrp = make(new QComboBox, "cbbGrp");
+    edtSUser = make(new QLineEdit, "edtSUser");
+    btn9 = make(new QPushButton("搜索"), "btn9");
+    edtUId = make(new QLineEdit("0"), "edtUId");
+    edtUId->hide();
+    lvBlogUsers = new TRecordList("lvBlogUsers", ListColumns::BlogUsers(), false, false);
+    lvBlogUsers->hideColumn(6);
+
+    auto* caption = new QLabel("博客帐号列表");
+    caption->setStyleSheet("font-weight: bold;");
+    auto* close = new QToolButton;
+    close->setText("×");
+    auto* top = new QHBoxLayout;
+    top->addWidget(caption, 1);
+    top->addWidget(close);
+
+    auto* rows = new QGridLayout;
+    rows->addWidget(new QLabel("博客类型："), 0, 0);
+    rows->addWidget(cbb3, 0, 1);
+    rows->addWidget(new QLabel("保存分组："), 0, 2);
+    rows->addWidget(cbbSaveGroup, 0, 3);
+    rows->addWidget(btn7, 0, 4);
+    rows->addWidget(new QLabel("博客帐号："), 1, 0);
+    rows->addWidget(edtBlogUser, 1, 1);
+    rows->addWidget(new QLabel("博客密码："), 1, 2);
+    rows->addWidget(edtBlogPwd, 1, 3);
+    rows->addWidget(btn8, 1, 4);
+    rows->addWidget(new QLabel("博客标题："), 2, 0);
+    rows->addWidget(edtBlogTitle, 2, 1);
+    rows->addWidget(chkActive, 2, 3);
+    rows->addWidget(new QLabel("淘客分组："), 3, 0);
+    rows->addWidget(cbbGrp, 3, 1);
+    rows->addWidget(new QLabel("博客帐号："), 3, 2);
+    rows->addWidget(edtSUser, 3, 3);
+    rows->addWidget(btn9, 3, 4);
+    auto* editFrame = new QGroupBox("操作面板");
+    editFrame->setLayout(rows);
+    auto* listFrame = new QGroupBox("博客帐号列表");
+    auto* listLayout = new QVBoxLayout(listFrame);
+    listLayout->addWidget(lvBlogUsers);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(editFrame);
+    layout->addWidget(listFrame, 1);
+    hide();
+
+    popmnu4 = new QMenu(this);
+    popmnu4->setObjectName("popmnu4");
+    popmnu4->addAction("编辑用户", this, &TAccountPanel::EditSelected);
+    popmnu4->addAction("删除用户", this, &TAccountPanel::DeleteSelected);
+    popmnu4->addAction("删除该列表全部用户", this, &TAccountPanel::DeleteListed);
+    connect(lvBlogUsers, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popmnu4->popup(lvBlogUsers->viewport()->mapToGlobal(at)); });
+    connect(lvBlogUsers, &QAbstractItemView::doubleClicked, this, &TAccountPanel::EditSelected);
+    connect(btn7, &QPushButton::clicked, this, &TAccountPanel::SaveAccount);
+    connect(btn8, &QPushButton::clicked, this, &QWidget::hide);
+    connect(close, &QToolButton::clicked, this, &QWidget::hide);
+    connect(btn9, &QPushButton::clicked, this, &TAccountPanel::LoadBlogUserList);
+}
+
+void TAccountPanel::Open() {
+    const QWidget* window = parentWidget();
+    move((window->width() - width()) / 2, (window->height() - height()) / 2);
+    show();
+    raise();
+}
+
+void TAccountPanel::Guarded(const std::function<void()>& action) {
+    if (m_store() == nullptr) {
+        return;
+    }
+    try {
+        action();
+    } catch (...) {
+        m_window.ShowSystemError();
+    }
+}
+
+qint64 TAccountPanel::FilterGroup() const {
+    return cbbGrp->currentIndex() > 0 ? cbbGrp->currentData().toLongLong() : 0;
+}
+
+void TAccountPanel::LoadBlogUserList() {
+    lvBlogUsers->Clear();
+    Guarded([this] {
+        const QString search = edtSUser->text();
+        QList<QPair<QString, QString>> params;
+        if (!search.isEmpty()) {
+            params.append({"BlogUserNamePart", Sql::LikeContains(search)});
+        }
+        lvBlogUsers->Load(m_store()->ConnectionName(),
+                          Sql::AccountList(FilterGroup(), !search.isEmpty()), false, m_window,
+                          params);
+    });
+}
+
+void TAccountPanel::EditSelected() {
+    const int row = lvBlogUsers->SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    Guarded([&] {
+        const TRecordListModel* model = lvBlogUsers->Model();
+        const QString password = FromNarrow(Unscramble(model->Text(row, 3), kBlogPasswordKey));
+        edtUId->setText(model->Key(row));
+        edtBlogUser->setText(model->Text(row, 2));
+        edtBlogPwd->setText(password);
+        edtBlogTitle->setText(model->Text(row, 4));
+        chkActive->setChecked(model->Text(row, 5) == "True");
+        cbb3->setCurrentIndex(std::max(0, cbb3->findText(model->Text(row, 1))));
+        int group = 0;
+        for (int i = 1; i < cbbSaveGroup->count(); ++i) {
+            if (cbbSaveGroup->itemData(i).toString() == model->Text(row, 6)) {
+                group = i;
+                break;
+            }
+        }
+        cbbSaveGroup->setCurrentIndex(group);
+    });
+}
+
+void TAccountPanel::SaveAccount() {
+    if (cbbSaveGroup->currentIndex() <= 0) {
+        m_window.ShowInfo("请先选择要保存的分组！");
+        return;
+    }
+    if (edtBlogUser->text().isEmpty()) {
+        m_window.ShowInfo("请填写博客帐号！");
+        return;
+    }
+    if (edtBlogPwd->text().isEmpty()) {
+        m_window.ShowInfo("请填写博客密码！");
+        return;
+    }
+    Guarded([this] {
+        Accounts::TAccount account;
+        const QString uid = edtUId->text();
+        account.UId = (uid.isEmpty() || uid == "0") ? 0 : uid.toLongLong();
+        account.Group = cbbSaveGroup->currentData().toLongLong();
+        account.BlogType = cbb3->currentIndex();
+        account.UserName = edtBlogUser->text();
+        account.Password = edtBlogPwd->text();
+        account.Title = edtBlogTitle->text();
+        account.Active = chkActive->isChecked();
+        Accounts::SaveAccount(*m_store(), account);
+        m_window.ShowInfo("保存成功！");
+        edtUId->clear();
+        cbb3->setCurrentIndex(0);
+        cbbSaveGroup->setCurrentIndex(0);
+        edtBlogUser->clear();
+        edtBlogPwd->clear();
+        edtBlogTitle->clear();
+        LoadBlogUserList();
+    });
+}
+
+void TAccountPanel::DeleteSelected() {
+    const int row = lvBlogUsers->SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    Guarded([&] {
+        if (!m_window.AskYesNo("确定要删除该用户吗？")) {
+            return;
+        }
+        Accounts::DeleteAccount(*m_store(), lvBlogUsers->Model()->Key(row).toLongLong());
+        lvBlogUsers->RemoveRow(row);
+        m_window.ShowInfo("删除用户成功!");
+    });
+}
+
+void TAccountPanel::DeleteListed() {
+    if (lvBlogUsers->Model()->rowCount() == 0) {
+        return;
+    }
+    Guarded([this] {
+        const qint64 group = FilterGroup();
+        const QString search = edtSUser->text();
+        QString question = "确定要删除该列表所有用户吗？";
+        if (group == 0 && search.isEmpty()) {
+            // Without a filter the deletion reaches every account in the store, listed or not.
+            question += QString("（将删除全部%1个用户）")
+                            .arg(Accounts::CountListed(*m_store(), 0, QString()));
+        }
+        if (!m_window.AskYesNo(question)) {
+            return;
+        }
+        Accounts::DeleteListed(*m_store(), group, search);
+        m_window.ShowInfo("删除用户成功!");
+        LoadBlogUserList();
+    });
+}
