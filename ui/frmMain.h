@@ -24,6 +24,7 @@ class TBrowser;
 class TDM1;
 class TCollectRun;
 class TAccountPanel;
+class TEditorDialog;
 class TRecordList;
 
 // What each entry of a rule selector carries: the rule's template text.
@@ -84,6 +85,14 @@ class TForm1 : public QMainWindow, public TWindow {
     void DeleteArticles(bool all);
     void CheckForUpdate();
     void GenerateCode();
+    void OpenProductEditor();
+    void OpenRuleEditor(bool newRule);
+    void OpenCodeEditor();
+    void OpenArticleEditor();
+
+    // Tests drive an open editor dialog here instead of running it modally; the dialog's result
+    // (saved or closed) counts as usual.
+    std::function<void(TEditorDialog& dialog)> DialogHook;
     void SaveLibraries();
 
     TDM1* Store() const { return m_dm.get(); }
@@ -117,6 +126,8 @@ class TForm1 : public QMainWindow, public TWindow {
     void FinishGroupEdit(QTreeWidgetItem* item, const QString& typed, const QString& previous);
     QList<QComboBox*> GroupCombos() const;
     void ReleaseBrowserAndStore();
+    // Shows a prepared dialog modally; true when it saved.
+    bool RunDialog(TEditorDialog& dialog);
 
     std::unique_ptr<TDM1> m_dm;
     std::unique_ptr<TCollectRun> m_collect;

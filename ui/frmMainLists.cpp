@@ -11,6 +11,10 @@
 #include "store/Statements.h"
 #include "store/dm.h"
 #include "ui/RecordList.h"
+#include "ui/frmAticleEdit.h"
+#include "ui/frmCodeEdit.h"
+#include "ui/frmEdit.h"
+#include "ui/frmRule.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -92,7 +96,7 @@ void TForm1::BuildTree() {
 void TForm1::BuildListMenus() {
     popmnu1 = new QMenu(this);
     popmnu1->setObjectName("popmnu1");
-    popmnu1->addAction("打开编辑", this, &TForm1::ShowPlaceholder);
+    popmnu1->addAction("打开编辑", this, &TForm1::OpenProductEditor);
     popmnu1->addAction("全选", this, [this] { lvAList->Model()->SetAllChecked(true); });
     popmnu1->addAction("全不选", this, [this] { lvAList->Model()->SetAllChecked(false); });
     popmnu1->addAction("选择以下8个", this, [this] { TickRun(8); });
@@ -101,19 +105,19 @@ void TForm1::BuildListMenus() {
 
     popmnu3 = new QMenu(this);
     popmnu3->setObjectName("popmnu3");
-    popmnu3->addAction("打开代码", this, &TForm1::ShowPlaceholder);
+    popmnu3->addAction("打开代码", this, &TForm1::OpenCodeEditor);
     popmnu3->addAction("删除", this, &TForm1::DeleteCode);
     popmnu3->addAction("刷新", this, &TForm1::LoadCodeList);
 
     popmnu2 = new QMenu(this);
     popmnu2->setObjectName("popmnu2");
-    popmnu2->addAction("添加规则", this, &TForm1::ShowPlaceholder);
-    popmnu2->addAction("编辑规则", this, &TForm1::ShowPlaceholder);
+    popmnu2->addAction("添加规则", this, [this] { OpenRuleEditor(true); });
+    popmnu2->addAction("编辑规则", this, [this] { OpenRuleEditor(false); });
     popmnu2->addAction("删除规则", this, &TForm1::DeleteRule);
 
     popmnu5 = new QMenu(this);
     popmnu5->setObjectName("popmnu5");
-    popmnu5->addAction("打开编辑", this, &TForm1::ShowPlaceholder);
+    popmnu5->addAction("打开编辑", this, &TForm1::OpenArticleEditor);
     popmnu5->addAction("删除", this, [this] { DeleteArticles(false); });
     popmnu5->addAction("全部删除", this, [this] { DeleteArticles(true); });
     popmnu5->addAction("刷新", this, &TForm1::LoadArticleList);
@@ -125,8 +129,11 @@ void TForm1::BuildListMenus() {
         TRecordList* l = list;
         connect(l, &QWidget::customContextMenuRequested, this,
                 [m, l](const QPoint& at) { m->popup(l->viewport()->mapToGlobal(at)); });
-        connect(l, &QAbstractItemView::doubleClicked, this, &TForm1::ShowPlaceholder);
     }
+    connect(lvAList, &QAbstractItemView::doubleClicked, this, &TForm1::OpenProductEditor);
+    connect(lvCode, &QAbstractItemView::doubleClicked, this, &TForm1::OpenCodeEditor);
+    connect(lvRuleList, &QAbstractItemView::doubleClicked, this, [this] { OpenRuleEditor(false); });
+    connect(lvAticles, &QAbstractItemView::doubleClicked, this, &TForm1::OpenArticleEditor);
 }
 
 qint64 TForm1::SelectedGroup() const {
@@ -326,4 +333,80 @@ void TForm1::DeleteArticles(bool all) {
         ShowInfo("删除文章成功!");
         LoadArticleList();
     });
+}
+
+bool TForm1::RunDialog(TEditorDialog& dialog) {
+    dialog.show();
+    dialog.Prepare();
+    if (DialogHook) {
+        DialogHook(dialog);
+    } else if (dialog.isVisible()) {
+        dialog.exec();
+    }
+    return dialog.result() == QDialog::Accepted;
+}
+
+void TForm1::OpenProductEditor() {
+    const int row = lvAList->SelectedRow();
+    if (row < 0 || !m_dm) {
+        return;
+    }
+    Guarded([&] {
+        const qint64 product = lvAList->Model()->Key(row).toLongLong();
+        TForm7 dialog(*this, *m_dm, product, TForm7::Read(*m_dm, product, lvAList->Model()->Text(row, 1)), this);
+        if (RunDialog(dialog)) {
+            LoadProductList();
+        }
+    });
+}
+
+void TForm1::OpenRuleEditor(bool newRule) {
+    const int row = newRule ? -1 : lvRuleList->SelectedRow();
+    if ((!newRule && row < 0) || !m_dm) {
+        return;
+    }
+    Guarded([&] {
+        const TRecordListModel* model = lvRuleList->Model();
+        TForm2 dialog(*this, *m_dm, newRule ? 0 : model->Key(row).toLongLong(), newRule ? QString() : model->Text(row, 1),
+                      newRule ? QString() : model->Text(row, 2), this);
+        if (RunDialog(dialog)) {
+            LoadRuleList();
+            LoadRuleCombos();
+        }
+    });
+}
+
+void TForm1::OpenCodeEditor() {
+    const int row = lvCode->SelectedRow();
+    if (row < 0 || !m_dm) {
+        return;
+    }
+    // Opening the code editor fails without a message.
+    try {
+        const TRecordListModel* model = lvCode->Model();
+        TForm17 dialog(*this, *m_dm, model->Key(row).toLongLong(), model->Text(row, 1), model->Text(row, 3), this);
+        if (RunDialog(dialog)) {
+            LoadCodeList();
+        }
+    } catch (...) {
+    }
+}
+
+void TForm1::OpenArticleEditor() {
+    const int row = lvAticles->SelectedRow();
+    if (row < 0 || !m_dm) {
+        return;
+    }
+    // Opening the article editor fails without a message.
+    try {
+        const TRecordListModel* model = lvAticles->Model();
+        TForm3 dialog(*this, *m_dm, model->Key(row).toLongLong(),
+                      {model->Text(row, 1), model->Text(row, 3) == "True", model->Text(row, 4) == "True",
+                       model->Text(row, 5) == "True"},
+                      this);
+        if (RunDialog(dialog)) {
+            LoadArticleList();
+        }
+    } catch (...) {
+    }
 }

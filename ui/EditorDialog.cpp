@@ -1,0 +1,118 @@
+#include "ui/EditorDialog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/Window.h"
+#include "ui/Browser.h"
+
+// The editor page is compiled into the program; a static library's resources must be named
+// once before they can be found.
+static void InitEditorPage() {
+    static const bool initialized = [] {
+        Q_INIT_RESOURCE(edit);
+        return true;
+    }();
+    (void)initialized;
+}
+
+TEditorDialog::TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption, QSize size,
+                             QWidget* parent)
+    : QDialog(parent), m_window(window), m_dm(dm), m_key(key) {
+    InitEditorPage();
+    setWindowTitle(caption);
+    resize(size);
+    setModal(true);
+    webContent = new TBrowser;
+    webContent->setObjectName("webContent");
+    webContent->setMinimumSize(480, 360);
+    btnSave = new QPushButton("保存");
+    btnSave->setObjectName("btnSave");
+    btnClose = new QPushButton("关闭");
+    btnClose->setObjectName("btnClose");
+    m_fields = new QFormLayout;
+    m_side = new QVBoxLayout;
+
+    m_bodyRow = new QHBoxLayout;
+    m_bodyRow->addWidget(webContent, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addLayout(m_side);
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_fields);
+    layout->addLayout(m_bodyRow, 1);
+    layout->addLayout(buttons);
+
+    btnSave->setEnabled(false);
+    connect(btnSave, &QPushButton::clicked, this, &TEditorDialog::Save);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TEditorDialog::~TEditorDialog() = default;
+
+QPushButton* TEditorDialog::AddButton(const QString& caption) {
+    auto* button = new QPushButton(caption);
+    m_side->addWidget(button);
+    return button;
+}
+
+bool TEditorDialog::Prepare(int limitMs) {
+    btnSave->setEnabled(SaveEnabledAtOnce());
+    webContent->NavigateAndWait(kEditorPage, limitMs);
+    // The page says when its editor can take a body; no fixed wait.
+    QElapsedTimer timer;
+    timer.start();
+    while (webContent->Evaluate("window.veltroEditorReady === true", 2000).toBool() != true) {
+        if (timer.elapsed() > limitMs) {
+            m_window.ShowSystemError();
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    try {
+        if (m_key > 0) {
+            Fill();
+        }
+    } catch (...) {
+        m_window.ShowSystemError();
+        return false;
+    }
+    m_ready = true;
+    btnSave->setEnabled(true);
+    return true;
+}
+
+void TEditorDialog::SetEditorBody(const QString& text) {
+    webContent->SetElementValue("editor_body_textarea", text);
+    const QVariant done = webContent->Evaluate(
+        "EDiaryEditor.iframe.contentWindow.document.body.innerHTML = "
+        "document.getElementById('editor_body_textarea').value; true;");
+    if (!done.toBool()) {
+        throw std::runtime_error("the editor page did not take the body");
+    }
+}
+
+QString TEditorDialog::GetEditorBody() {
+    const QVariant saved = webContent->Evaluate("EDiaryEditor.save(); true;");
+    if (!saved.toBool()) {
+        throw std::runtime_error("the editor page gave no body");
+    }
+    return webContent->ElementValue("editor_body_textarea");
+}
+
+void TEditorDialog::Save() {
+    try {
+        if (Store()) {
+            accept();
+        }
+    } catch (...) {
+        m_window.ShowSystemError();
+    }
+}

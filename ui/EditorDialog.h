@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QPushButton;
+class QVBoxLayout;
+class QFormLayout;
+class QHBoxLayout;
+class TBrowser;
+class TDM1;
+class TWindow;
+
+// What the four editor dialogs share: the HTML editor page (shipped inside the program) in
+// webContent, "保存" enabled only once the body is in, "关闭", and the two operations that move
+// the body in and out of the page. Subclasses add their plain fields, Fill and Save. A dialog
+// ends accepted when it saved, rejected when closed. Window thread only.
+class TEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr char kEditorPage[] = "qrc:/edit/editor.htm";
+
+    TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption, QSize size,
+                  QWidget* parent);
+    ~TEditorDialog() override;
+
+    // Loads the page and, once it is ready, fills the dialog (a record key above 0) and enables
+    // "保存". Returns false when the page did not come up in time or the body could not be put in.
+    bool Prepare(int limitMs = 50000);
+    bool Ready() const { return m_ready; }
+    // "保存": stores the record and closes accepted; failures show the general error message
+    // and leave the dialog open.
+    void Save();
+
+    void SetEditorBody(const QString& text);
+    QString GetEditorBody();
+
+    qint64 Key() const { return m_key; }
+    TBrowser* webContent = nullptr;
+    QPushButton* btnSave = nullptr;
+    QPushButton* btnClose = nullptr;
+
+protected:
+    // Puts the hand-over values into the fields and the body.
+    virtual void Fill() = 0;
+    // Stores the record; returns false to stay open (a refusal already shown).
+    virtual bool Store() = 0;
+    // Whether "保存" is enabled before the body is in (the rule editor's is).
+    virtual bool SaveEnabledAtOnce() const { return false; }
+
+    QFormLayout* Fields() const { return m_fields; }
+    QHBoxLayout* BodyRow() const { return m_bodyRow; }
+    QVBoxLayout* Side() const { return m_side; }
+    QPushButton* AddButton(const QString& caption);
+
+    TWindow& m_window;
+    TDM1& m_dm;
+
+private:
+    qint64 m_key;
+    bool m_ready = false;
+    QFormLayout* m_fields;
+    QHBoxLayout* m_bodyRow;
+    QVBoxLayout* m_side;
+};

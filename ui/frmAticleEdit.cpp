@@ -1,0 +1,55 @@
+#include "ui/frmAticleEdit.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "store/Statements.h"
+#include "store/TextFile.h"
+#include "store/dm.h"
+
+TForm3::TForm3(TWindow& window, TDM1& dm, qint64 article, THandOver values, QWidget* parent)
+    : TEditorDialog(window, dm, article, "文章编辑", QSize(732, 548), parent), m_values(std::move(values)) {
+    setObjectName("TForm3");
+    edtTitle = new QLineEdit;
+    edtTitle->setObjectName("edtTitle");
+    chk1 = new QCheckBox("发布");
+    chk1->setObjectName("chk1");
+    chk2 = new QCheckBox("处理");
+    chk2->setObjectName("chk2");
+    chk3 = new QCheckBox("成功");
+    chk3->setObjectName("chk3");
+    auto* flags = new QHBoxLayout;
+    flags->addWidget(chk1);
+    flags->addWidget(chk2);
+    flags->addWidget(chk3);
+    flags->addStretch(1);
+    Fields()->addRow("文章标题：", edtTitle);
+    Fields()->addRow(flags);
+    Fields()->addRow(new QLabel("文章内容："));
+}
+
+void TForm3::Fill() {
+    const QString body = TextFile::ReadIfExists(TextFile::ArticlePath(Key()));
+    edtTitle->setText(m_values.Title);
+    chk1->setChecked(m_values.Posted);
+    chk2->setChecked(m_values.Processed);
+    chk3->setChecked(m_values.Succeeded);
+    SetEditorBody(body);
+}
+
+bool TForm3::Store() {
+    const QString body = GetEditorBody();
+    TextFile::Write(TextFile::ArticlePath(Key()), body);
+    TQuery& q = m_dm.query1;
+    q.Clear();
+    q.Add(Sql::SaveArticle(Key()));
+    q.SetParam("ATitle", edtTitle->text());
+    q.SetParam("IsPost", chk1->isChecked());
+    q.SetParam("IsChuli", chk2->isChecked());
+    q.SetParam("IsSuccess", chk3->isChecked());
+    q.ExecSQL();
+    return true;
+}

@@ -1,0 +1,110 @@
+#include "ui/frmEdit.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "store/Statements.h"
+#include "store/TextFile.h"
+#include "store/dm.h"
+#include "ui/Browser.h"
+
+TForm7::THandOver TForm7::Read(TDM1& dm, qint64 product, const QString& title) {
+    THandOver values{title, {}, {}, {}, {}};
+    TQuery& q = dm.query1;
+    q.Clear();
+    q.Add(Sql::OpenProduct(product));
+    q.Open();
+    if (q.RecordCount() > 0) {
+        values.TaokeLink = q.FieldByName("ATaokeLink").toString();
+        values.ImageLink = q.FieldByName("AImageLink").toString();
+        values.HtmlContent = q.FieldByName("AHtmlContent").toString();
+        values.Description = TextFile::ReadIfExists(TextFile::DetailPath(product));
+    }
+    q.Close();
+    return values;
+}
+
+TForm7::TForm7(TWindow& window, TDM1& dm, qint64 product, THandOver values, QWidget* parent)
+    : TEditorDialog(window, dm, product, "文章编辑", QSize(918, 546), parent), m_values(std::move(values)) {
+    setObjectName("TForm7");
+    txtTitle = new QLineEdit;
+    txtTitle->setObjectName("txtTitle");
+    edtTaokeLink = new QLineEdit;
+    edtTaokeLink->setObjectName("edtTaokeLink");
+    mmoImage = new QPlainTextEdit;
+    mmoImage->setObjectName("mmoImage");
+    mmoImage->setMaximumHeight(48);
+    mmoHTML = new QPlainTextEdit;
+    mmoHTML->setObjectName("mmoHTML");
+    mmoHTML->setMaximumHeight(72);
+    Fields()->addRow("商品名称：", txtTitle);
+    Fields()->addRow("推广链接：", edtTaokeLink);
+    Fields()->addRow("商品图片：", mmoImage);
+    Fields()->addRow("HTML代码：", mmoHTML);
+    Fields()->addRow(new QLabel("文章内容："));
+    connect(AddButton("查看图片"), &QPushButton::clicked, this, &TForm7::PreviewImage);
+    connect(AddButton("预览代码"), &QPushButton::clicked, this, &TForm7::PreviewHtml);
+
+    // The floating preview panel over the dialog.
+    pnlPreview = new QFrame(this);
+    pnlPreview->setObjectName("pnlPreview");
+    pnlPreview->setFrameShape(QFrame::StyledPanel);
+    pnlPreview->setAutoFillBackground(true);
+    pnlPreview->setFixedSize(481, 361);
+    lblPreview = new QLabel;
+    auto* close = new QToolButton;
+    close->setText("×");
+    webPreview = new TBrowser;
+    auto* head = new QHBoxLayout;
+    head->addWidget(lblPreview, 1);
+    head->addWidget(close);
+    auto* layout = new QVBoxLayout(pnlPreview);
+    layout->addLayout(head);
+    layout->addWidget(webPreview, 1);
+    pnlPreview->hide();
+    connect(close, &QToolButton::clicked, pnlPreview, &QWidget::hide);
+}
+
+void TForm7::Fill() {
+    txtTitle->setText(m_values.Title);
+    edtTaokeLink->setText(m_values.TaokeLink);
+    mmoImage->setPlainText(m_values.ImageLink);
+    mmoHTML->setPlainText(m_values.HtmlContent);
+    SetEditorBody(m_values.Description);
+}
+
+bool TForm7::Store() {
+    const QString body = GetEditorBody();
+    TextFile::Write(TextFile::DetailPath(Key()), body);
+    TQuery& q = m_dm.query1;
+    q.Clear();
+    q.Add(Sql::SaveProduct(Key()));
+    q.SetParam("ATitle", txtTitle->text());
+    q.SetParam("AHtmlContent", mmoHTML->toPlainText());
+    q.SetParam("AImageLink", mmoImage->toPlainText());
+    q.SetParam("ATaokeLink", edtTaokeLink->text());
+    q.ExecSQL();
+    return true;
+}
+
+void TForm7::PreviewImage() {
+    lblPreview->setText("图片预览");
+    webPreview->Navigate(mmoImage->toPlainText());
+    pnlPreview->move((width() - pnlPreview->width()) / 2, (height() - pnlPreview->height()) / 2);
+    pnlPreview->show();
+    pnlPreview->raise();
+}
+
+void TForm7::PreviewHtml() {
+    lblPreview->setText("HTML代码预览");
+    pnlPreview->move((width() - pnlPreview->width()) / 2, (height() - pnlPreview->height()) / 2);
+    pnlPreview->show();
+    pnlPreview->raise();
+    webPreview->LoadHtml(mmoHTML->toPlainText());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/EditorDialog.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QFrame;
+class QLabel;
+
+// The product editor "文章编辑": title, affiliate link, image address, HTML block and the
+// description (the product's detail file), with previews of the image and the HTML block.
+class TForm7 : public TEditorDialog {
+    Q_OBJECT
+public:
+    struct THandOver {
+        QString Title;
+        QString TaokeLink;
+        QString ImageLink;
+        QString HtmlContent;
+        QString Description;
+    };
+    // Reads the product's link, image, HTML block and description afresh from the store.
+    static THandOver Read(TDM1& dm, qint64 product, const QString& title);
+
+    TForm7(TWindow& window, TDM1& dm, qint64 product, THandOver values, QWidget* parent = nullptr);
+
+    void PreviewImage();
+    void PreviewHtml();
+
+    QLineEdit* txtTitle = nullptr;
+    QLineEdit* edtTaokeLink = nullptr;
+    QPlainTextEdit* mmoImage = nullptr;
+    QPlainTextEdit* mmoHTML = nullptr;
+    QFrame* pnlPreview = nullptr;
+    QLabel* lblPreview = nullptr;
+    TBrowser* webPreview = nullptr;
+
+protected:
+    void Fill() override;
+    bool Store() override;
+
+private:
+    THandOver m_values;
+};

@@ -1,0 +1,60 @@
+#include "ui/frmRule.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "engine/Window.h"
+#include "store/Statements.h"
+#include "store/dm.h"
+#include "ui/Browser.h"
+
+QStringList TForm2::PlaceholderLines() {
+    return {"【商品标题】", "|ATitle|",        "【推广链接】", "|ATaokeLink|", "【缩略图】",     "|AImageLink|",
+            "【HTML代码】", "|AHtmlContent|",  "【宝贝详情】", "|ADetailHtml|", "【价格】",       "|APrice|",
+            "【文章内容】", "|AticleContent|", "|ATitle1|",    "|ATaokeLink1|", "|AImageLink1|", "|AHtmlContent1|",
+            "|ADetailHtml1|", "|APrice1|",     "|ATitle2|",    "|ATaokeLink2|", "|AImageLink2|", "|AHtmlContent2|",
+            "|ADetailHtml2|", "|APrice2|"};
+}
+
+TForm2::TForm2(TWindow& window, TDM1& dm, qint64 rule, QString name, QString code, QWidget* parent)
+    : TEditorDialog(window, dm, rule, "淘客代码格式规则编辑", QSize(733, 541), parent),
+      m_name(std::move(name)),
+      m_code(std::move(code)) {
+    setObjectName("TForm2");
+    edtRName = new QLineEdit;
+    edtRName->setObjectName("edtRName");
+    mmo1 = new QPlainTextEdit(PlaceholderLines().join('\n'));
+    mmo1->setObjectName("mmo1");
+    mmo1->setReadOnly(true);
+    mmo1->setMaximumWidth(150);
+    Fields()->addRow("规则名称：", edtRName);
+    Fields()->addRow(new QLabel("规则代码："));
+    BodyRow()->addWidget(mmo1);
+}
+
+void TForm2::Fill() {
+    edtRName->setText(m_name);
+    SetEditorBody(m_code);
+}
+
+bool TForm2::Store() {
+    if (edtRName->text().isEmpty()) {
+        m_window.ShowInfo("请填写规则名称！");
+        return false;
+    }
+    const QString body = GetEditorBody();
+    if (body.isEmpty()) {
+        m_window.ShowInfo("请填写规则内容！");
+        return false;
+    }
+    TQuery& q = m_dm.query1;
+    q.Clear();
+    q.Add(Key() <= 0 ? Sql::AddRule() : Sql::SaveRule(Key()));
+    q.SetParam("Rname", edtRName->text());
+    q.SetParam("RCode", body);
+    q.ExecSQL();
+    return true;
+}
