@@ -21,8 +21,8 @@ static void InitEditorPage() {
     (void)initialized;
 }
 
-TEditorDialog::TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption, QSize size,
-                             QWidget* parent)
+TEditorDialog::TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption,
+                             QSize size, QWidget* parent)
     : QDialog(parent), m_window(window), m_dm(dm), m_key(key) {
     InitEditorPage();
     setWindowTitle(caption);
@@ -90,10 +90,11 @@ bool TEditorDialog::Prepare(int limitMs) {
 }
 
 void TEditorDialog::SetEditorBody(const QString& text) {
+    // The page's own setter: it writes editor_body_textarea and the edited frame's body,
+    // keeping placeholders that stand inside tags.
     webContent->SetElementValue("editor_body_textarea", text);
     const QVariant done = webContent->Evaluate(
-        "EDiaryEditor.iframe.contentWindow.document.body.innerHTML = "
-        "document.getElementById('editor_body_textarea').value; true;");
+        "EDiaryEditor.setBody(document.getElementById('editor_body_textarea').value); true;");
     if (!done.toBool()) {
         throw std::runtime_error("the editor page did not take the body");
     }

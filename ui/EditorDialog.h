@@ -17,7 +17,7 @@ class TWindow;
 // ends accepted when it saved, rejected when closed. Window thread only.
 class TEditorDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr char kEditorPage[] = "qrc:/edit/editor.htm";
 
     TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption, QSize size,
@@ -40,7 +40,7 @@ public:
     QPushButton* btnSave = nullptr;
     QPushButton* btnClose = nullptr;
 
-protected:
+  protected:
     // Puts the hand-over values into the fields and the body.
     virtual void Fill() = 0;
     // Stores the record; returns false to stay open (a refusal already shown).
@@ -56,7 +56,7 @@ protected:
     TWindow& m_window;
     TDM1& m_dm;
 
-private:
+  private:
     qint64 m_key;
     bool m_ready = false;
     QFormLayout* m_fields;

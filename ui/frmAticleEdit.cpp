@@ -11,7 +11,8 @@
 #include "store/dm.h"
 
 TForm3::TForm3(TWindow& window, TDM1& dm, qint64 article, THandOver values, QWidget* parent)
-    : TEditorDialog(window, dm, article, "文章编辑", QSize(732, 548), parent), m_values(std::move(values)) {
+    : TEditorDialog(window, dm, article, "文章编辑", QSize(732, 548), parent),
+      m_values(std::move(values)) {
     setObjectName("TForm3");
     edtTitle = new QLineEdit;
     edtTitle->setObjectName("edtTitle");

@@ -9,7 +9,7 @@ class QLineEdit;
 // file).
 class TForm3 : public TEditorDialog {
     Q_OBJECT
-public:
+  public:
     struct THandOver {
         QString Title;
         bool Processed = false;
@@ -23,10 +23,10 @@ public:
     QCheckBox* chk2 = nullptr;  // 处理
     QCheckBox* chk3 = nullptr;  // 成功
 
-protected:
+  protected:
     void Fill() override;
     bool Store() override;
 
-private:
+  private:
     THandOver m_values;
 };

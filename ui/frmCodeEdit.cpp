@@ -7,7 +7,8 @@
 #include "store/Statements.h"
 #include "store/dm.h"
 
-TForm17::TForm17(TWindow& window, TDM1& dm, qint64 code, QString title, QString html, QWidget* parent)
+TForm17::TForm17(TWindow& window, TDM1& dm, qint64 code, QString title, QString html,
+                 QWidget* parent)
     : TEditorDialog(window, dm, code, "淘客代码编辑", QSize(732, 548), parent),
       m_title(std::move(title)),
       m_html(std::move(html)) {

@@ -7,16 +7,17 @@ class QLineEdit;
 // The code editor "淘客代码编辑": a generated code's title and HTML.
 class TForm17 : public TEditorDialog {
     Q_OBJECT
-public:
-    TForm17(TWindow& window, TDM1& dm, qint64 code, QString title, QString html, QWidget* parent = nullptr);
+  public:
+    TForm17(TWindow& window, TDM1& dm, qint64 code, QString title, QString html,
+            QWidget* parent = nullptr);
 
     QLineEdit* txtTitle = nullptr;
 
-protected:
+  protected:
     void Fill() override;
     bool Store() override;
 
-private:
+  private:
     QString m_title;
     QString m_html;
 };

@@ -31,7 +31,8 @@ TForm7::THandOver TForm7::Read(TDM1& dm, qint64 product, const QString& title) {
 }
 
 TForm7::TForm7(TWindow& window, TDM1& dm, qint64 product, THandOver values, QWidget* parent)
-    : TEditorDialog(window, dm, product, "文章编辑", QSize(918, 546), parent), m_values(std::move(values)) {
+    : TEditorDialog(window, dm, product, "文章编辑", QSize(918, 546), parent),
+      m_values(std::move(values)) {
     setObjectName("TForm7");
     txtTitle = new QLineEdit;
     txtTitle->setObjectName("txtTitle");

@@ -11,7 +11,7 @@ class QLabel;
 // description (the product's detail file), with previews of the image and the HTML block.
 class TForm7 : public TEditorDialog {
     Q_OBJECT
-public:
+  public:
     struct THandOver {
         QString Title;
         QString TaokeLink;
@@ -35,10 +35,10 @@ public:
     QLabel* lblPreview = nullptr;
     TBrowser* webPreview = nullptr;
 
-protected:
+  protected:
     void Fill() override;
     bool Store() override;
 
-private:
+  private:
     THandOver m_values;
 };

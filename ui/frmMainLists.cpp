@@ -14,8 +14,8 @@
 #include "ui/frmAticleEdit.h"
 #include "ui/frmCodeEdit.h"
 #include "ui/frmEdit.h"
-#include "ui/frmRule.h"
 #include "ui/frmMain.h"
+#include "ui/frmRule.h"
 
 namespace {
 
@@ -353,7 +353,8 @@ void TForm1::OpenProductEditor() {
     }
     Guarded([&] {
         const qint64 product = lvAList->Model()->Key(row).toLongLong();
-        TForm7 dialog(*this, *m_dm, product, TForm7::Read(*m_dm, product, lvAList->Model()->Text(row, 1)), this);
+        TForm7 dialog(*this, *m_dm, product,
+                      TForm7::Read(*m_dm, product, lvAList->Model()->Text(row, 1)), this);
         if (RunDialog(dialog)) {
             LoadProductList();
         }
@@ -367,7 +368,8 @@ void TForm1::OpenRuleEditor(bool newRule) {
     }
     Guarded([&] {
         const TRecordListModel* model = lvRuleList->Model();
-        TForm2 dialog(*this, *m_dm, newRule ? 0 : model->Key(row).toLongLong(), newRule ? QString() : model->Text(row, 1),
+        TForm2 dialog(*this, *m_dm, newRule ? 0 : model->Key(row).toLongLong(),
+                      newRule ? QString() : model->Text(row, 1),
                       newRule ? QString() : model->Text(row, 2), this);
         if (RunDialog(dialog)) {
             LoadRuleList();
@@ -384,7 +386,8 @@ void TForm1::OpenCodeEditor() {
     // Opening the code editor fails without a message.
     try {
         const TRecordListModel* model = lvCode->Model();
-        TForm17 dialog(*this, *m_dm, model->Key(row).toLongLong(), model->Text(row, 1), model->Text(row, 3), this);
+        TForm17 dialog(*this, *m_dm, model->Key(row).toLongLong(), model->Text(row, 1),
+                       model->Text(row, 3), this);
         if (RunDialog(dialog)) {
             LoadCodeList();
         }
@@ -401,8 +404,8 @@ void TForm1::OpenArticleEditor() {
     try {
         const TRecordListModel* model = lvAticles->Model();
         TForm3 dialog(*this, *m_dm, model->Key(row).toLongLong(),
-                      {model->Text(row, 1), model->Text(row, 3) == "True", model->Text(row, 4) == "True",
-                       model->Text(row, 5) == "True"},
+                      {model->Text(row, 1), model->Text(row, 3) == "True",
+                       model->Text(row, 4) == "True", model->Text(row, 5) == "True"},
                       this);
         if (RunDialog(dialog)) {
             LoadArticleList();

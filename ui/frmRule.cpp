@@ -12,10 +12,12 @@
 #include "ui/Browser.h"
 
 QStringList TForm2::PlaceholderLines() {
-    return {"【商品标题】", "|ATitle|",        "【推广链接】", "|ATaokeLink|", "【缩略图】",     "|AImageLink|",
-            "【HTML代码】", "|AHtmlContent|",  "【宝贝详情】", "|ADetailHtml|", "【价格】",       "|APrice|",
-            "【文章内容】", "|AticleContent|", "|ATitle1|",    "|ATaokeLink1|", "|AImageLink1|", "|AHtmlContent1|",
-            "|ADetailHtml1|", "|APrice1|",     "|ATitle2|",    "|ATaokeLink2|", "|AImageLink2|", "|AHtmlContent2|",
+    return {"【商品标题】",   "|ATitle|",        "【推广链接】",   "|ATaokeLink|",
+            "【缩略图】",     "|AImageLink|",    "【HTML代码】",   "|AHtmlContent|",
+            "【宝贝详情】",   "|ADetailHtml|",   "【价格】",       "|APrice|",
+            "【文章内容】",   "|AticleContent|", "|ATitle1|",      "|ATaokeLink1|",
+            "|AImageLink1|",  "|AHtmlContent1|", "|ADetailHtml1|", "|APrice1|",
+            "|ATitle2|",      "|ATaokeLink2|",   "|AImageLink2|",  "|AHtmlContent2|",
             "|ADetailHtml2|", "|APrice2|"};
 }
 

@@ -9,8 +9,9 @@ class QPlainTextEdit;
 // of the placeholders a template may hold. Key 0 adds a new rule.
 class TForm2 : public TEditorDialog {
     Q_OBJECT
-public:
-    TForm2(TWindow& window, TDM1& dm, qint64 rule, QString name, QString code, QWidget* parent = nullptr);
+  public:
+    TForm2(TWindow& window, TDM1& dm, qint64 rule, QString name, QString code,
+           QWidget* parent = nullptr);
 
     // The 26 lines of the placeholder list.
     static QStringList PlaceholderLines();
@@ -18,12 +19,12 @@ public:
     QLineEdit* edtRName = nullptr;
     QPlainTextEdit* mmo1 = nullptr;
 
-protected:
+  protected:
     void Fill() override;
     bool Store() override;
     bool SaveEnabledAtOnce() const override { return true; }
 
-private:
+  private:
     QString m_name;
     QString m_code;
 };

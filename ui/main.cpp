@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/DemoData.h"
 #include "app/ProgramOptions.h"
 #include "engine/OutsideHosts.h"
 #include "sites/SitesServer.h"
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Veltro");
     TForm1 window;
+    if (demo) {
+        try {
+            DemoData::SeedIfEmpty(*window.Store());
+        } catch (...) {
+            // The demo simply starts without sample products.
+        }
+    }
     window.Startup();
     window.showMaximized();
     return QApplication::exec();

@@ -395,8 +395,7 @@ TEST_F(MainWindow, TheWaitOnTheTimerKeepsTheWindowResponsive) {
     EXPECT_GT(ticks, 3);
 }
 
-TEST_F(MainWindow, CollectingFromTheTabFillsTheArticleListAndTheLog)
-{
+TEST_F(MainWindow, CollectingFromTheTabFillsTheArticleListAndTheLog) {
     UiSites().SetSetting("soso.slowms", "100");
     Open([](TDM1& dm) { Group(dm, "g"); });
     window->btn10->click();

@@ -13,8 +13,7 @@
 
 namespace {
 
-qint64 Group(TDM1& dm, const QString& name)
-{
+qint64 Group(TDM1& dm, const QString& name) {
     dm.qry1.Clear();
     dm.qry1.Add(Sql::AddGroup());
     dm.qry1.SetParam("gname", name);
@@ -23,18 +22,17 @@ qint64 Group(TDM1& dm, const QString& name)
 }
 
 class SettingsAndAccounts : public WindowTest {
-protected:
+  protected:
     TAccountPanel* Panel() { return window->pnlUser; }
-    void Fill(int type, int group, const QString& user, const QString& password, const QString& title = "t")
-    {
+    void Fill(int type, int group, const QString& user, const QString& password,
+              const QString& title = "t") {
         Panel()->cbb3->setCurrentIndex(type);
         Panel()->cbbSaveGroup->setCurrentIndex(group);
         Panel()->edtBlogUser->setText(user);
         Panel()->edtBlogPwd->setText(password);
         Panel()->edtBlogTitle->setText(title);
     }
-    int Accounts()
-    {
+    int Accounts() {
         TDM1 dm;
         dm.qry1.Clear();
         dm.qry1.Add("SELECT COUNT(*) FROM Q_BlogUsers");
@@ -43,13 +41,15 @@ protected:
     }
 };
 
-TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset)
-{
-    Open([](TDM1& dm) { Accounts::SaveSetting(dm, Accounts::kSimilarWords, "电影|*|影视\r\n好|*|佳"); });
+TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset) {
+    Open([](TDM1& dm) {
+        Accounts::SaveSetting(dm, Accounts::kSimilarWords, "电影|*|影视\r\n好|*|佳");
+    });
     EXPECT_EQ(window->mmoXJc->toPlainText(), "电影|*|影视\n好|*|佳");
     window->mmoXJc->setPlainText("changed");
     window->btn17->click();
-    EXPECT_EQ(window->mmoXJc->toPlainText(), "电影|*|影视\n好|*|佳") << "重置 brings back the stored text";
+    EXPECT_EQ(window->mmoXJc->toPlainText(), "电影|*|影视\n好|*|佳")
+        << "重置 brings back the stored text";
     window->mmoXJc->clear();
     window->mmoWZL->setPlainText("博客|*|http://a\n");
     window->btn16->click();
@@ -59,8 +59,7 @@ TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset)
     EXPECT_EQ(Accounts::ReadSetting(dm, Accounts::kTextLinks), "博客|*|http://a\r\n");
 }
 
-TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithAnEmptyList)
-{
+TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithAnEmptyList) {
     Open([](TDM1& dm) {
         const qint64 g = Group(dm, "g");
         Accounts::SaveAccount(dm, {0, g, 0, "u", "p", "", true});
@@ -74,8 +73,7 @@ TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithAnEmptyList)
     EXPECT_FALSE(Panel()->isVisible());
 }
 
-TEST_F(SettingsAndAccounts, SavingRefusesInOrderThenAddsAndUpdates)
-{
+TEST_F(SettingsAndAccounts, SavingRefusesInOrderThenAddsAndUpdates) {
     Open([](TDM1& dm) { Group(dm, "g"); });
     Fill(0, 0, "user", "pw");
     Panel()->SaveAccount();
@@ -114,8 +112,7 @@ TEST_F(SettingsAndAccounts, SavingRefusesInOrderThenAddsAndUpdates)
     EXPECT_TRUE(Panel()->edtUId->text().isEmpty());
 }
 
-TEST_F(SettingsAndAccounts, AnAccountOfADeletedGroupLoadsWithoutAGroup)
-{
+TEST_F(SettingsAndAccounts, AnAccountOfADeletedGroupLoadsWithoutAGroup) {
     Open([](TDM1& dm) {
         Group(dm, "kept");
         Accounts::SaveAccount(dm, {0, 99, 0, "orphan", "p", "", true});
@@ -127,12 +124,12 @@ TEST_F(SettingsAndAccounts, AnAccountOfADeletedGroupLoadsWithoutAGroup)
     EXPECT_EQ(Panel()->edtBlogUser->text(), "orphan");
 }
 
-TEST_F(SettingsAndAccounts, SearchesAndDeletions)
-{
+TEST_F(SettingsAndAccounts, SearchesAndDeletions) {
     Open([](TDM1& dm) {
         const qint64 g1 = Group(dm, "g1");
         const qint64 g2 = Group(dm, "g2");
-        for (const auto& [group, name] : {std::pair{g1, "abc1"}, std::pair{g1, "zzz"}, std::pair{g2, "abc2"}}) {
+        for (const auto& [group, name] :
+             {std::pair{g1, "abc1"}, std::pair{g1, "zzz"}, std::pair{g2, "abc2"}}) {
             Accounts::SaveAccount(dm, {0, group, 0, name, "p", "", true});
         }
     });
@@ -172,15 +169,15 @@ TEST_F(SettingsAndAccounts, SearchesAndDeletions)
     EXPECT_EQ(Accounts(), 1);
 }
 
-TEST_F(SettingsAndAccounts, GeneratingCodeFromTheProductTab)
-{
+TEST_F(SettingsAndAccounts, GeneratingCodeFromTheProductTab) {
     Open([](TDM1& dm) {
         const qint64 g = Group(dm, "g");
         dm.qry1.Clear();
         dm.qry1.Add("INSERT INTO Q_Rules(RName,RCode) VALUES('r','<b>|ATitle|</b>')");
         dm.qry1.ExecSQL();
         dm.qry1.Clear();
-        dm.qry1.Add(QString("INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode) VALUES(%1,'商品','c')").arg(g));
+        dm.qry1.Add(
+            QString("INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode) VALUES(%1,'商品','c')").arg(g));
         dm.qry1.ExecSQL();
     });
     window->LoadProductList();
