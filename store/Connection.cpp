@@ -127,7 +127,7 @@ void SetUp(QSqlDatabase& db) {
         throw StoreError("the store's driver gives no SQLite handle");
     }
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    if (sqlite3_create_collation(handle, "UNICASE", SQLITE_UTF8, nullptr, UnicaseCompare) !=
+    if (sqlite3_create_collation(handle, "NOCASE", SQLITE_UTF8, nullptr, UnicaseCompare) !=
             SQLITE_OK ||
         sqlite3_create_function(handle, "like", 2, flags, nullptr, UnicaseLike, nullptr, nullptr) !=
             SQLITE_OK ||

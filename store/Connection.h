@@ -7,8 +7,9 @@ struct sqlite3;
 
 // Opening the store's connections. Every connection gets the same set-up: write-ahead
 // journal and a long busy wait, so that the posting tasks' concurrent inserts queue up instead
-// of failing, and the case-insensitive text rules (collation UNICASE and LIKE) for letters of
-// every script. An empty store gets the schema, the two settings rows and the side-file folders.
+// of failing, and case-insensitive text rules for letters of every script: the text columns
+// are declared NOCASE, and the program's connections replace SQLite's NOCASE (ASCII only) and
+// LIKE with Unicode-aware ones. Other SQLite tools still open and read the file. An empty store gets the schema, the two settings rows and the side-file folders.
 namespace StoreConnection {
 
 // The database file inside the data folder.

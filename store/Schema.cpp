@@ -13,21 +13,21 @@ namespace {
 const char* const kTables[] = {
     "CREATE TABLE Q_TaokeGroup ("
     " GId INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " GName TEXT COLLATE UNICASE)",
+    " GName TEXT COLLATE NOCASE)",
 
     "CREATE TABLE Q_Aticles ("
     " AId INTEGER PRIMARY KEY AUTOINCREMENT,"
     " GId INTEGER,"
-    " ATitle TEXT COLLATE UNICASE,"
-    " ADetailLink TEXT COLLATE UNICASE,"
-    " AImageLink TEXT COLLATE UNICASE,"
-    " ATaokeCode TEXT COLLATE UNICASE,"
-    " APrice TEXT COLLATE UNICASE,"
-    " AYongjin TEXT COLLATE UNICASE,"
-    " ATuiCount TEXT COLLATE UNICASE,"
+    " ATitle TEXT COLLATE NOCASE,"
+    " ADetailLink TEXT COLLATE NOCASE,"
+    " AImageLink TEXT COLLATE NOCASE,"
+    " ATaokeCode TEXT COLLATE NOCASE,"
+    " APrice TEXT COLLATE NOCASE,"
+    " AYongjin TEXT COLLATE NOCASE,"
+    " ATuiCount TEXT COLLATE NOCASE,"
     " IsShop INTEGER NOT NULL DEFAULT 0,"
-    " ATaokeLink TEXT COLLATE UNICASE,"
-    " AHtmlContent TEXT COLLATE UNICASE,"
+    " ATaokeLink TEXT COLLATE NOCASE,"
+    " AHtmlContent TEXT COLLATE NOCASE,"
     " IsChuli INTEGER NOT NULL DEFAULT 0,"
     " IsSuccess INTEGER NOT NULL DEFAULT 0,"
     " AddDate TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')))",
@@ -35,8 +35,8 @@ const char* const kTables[] = {
     "CREATE TABLE Q_QAticles ("
     " AId INTEGER PRIMARY KEY AUTOINCREMENT,"
     " GId INTEGER,"
-    " ATitle TEXT COLLATE UNICASE,"
-    " ALink TEXT COLLATE UNICASE,"
+    " ATitle TEXT COLLATE NOCASE,"
+    " ALink TEXT COLLATE NOCASE,"
     " IsChuli INTEGER NOT NULL DEFAULT 0,"
     " IsSuccess INTEGER NOT NULL DEFAULT 0,"
     " IsPost INTEGER NOT NULL DEFAULT 0,"
@@ -44,24 +44,24 @@ const char* const kTables[] = {
 
     "CREATE TABLE Q_TaokeCode ("
     " TId INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " TTitle TEXT COLLATE UNICASE,"
-    " TCode TEXT COLLATE UNICASE,"
+    " TTitle TEXT COLLATE NOCASE,"
+    " TCode TEXT COLLATE NOCASE,"
     " Gid INTEGER,"
     " AddDate TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')),"
     " IsUsed INTEGER NOT NULL DEFAULT 0)",
 
     "CREATE TABLE Q_Rules ("
     " RId INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " RName TEXT COLLATE UNICASE,"
-    " RCode TEXT COLLATE UNICASE)",
+    " RName TEXT COLLATE NOCASE,"
+    " RCode TEXT COLLATE NOCASE)",
 
     "CREATE TABLE Q_BlogUsers ("
     " UId INTEGER PRIMARY KEY AUTOINCREMENT,"
     " GId INTEGER,"
     " BlogType INTEGER,"
-    " BlogUserName TEXT COLLATE UNICASE,"
-    " BlogPassWord TEXT COLLATE UNICASE,"
-    " BlogTitle TEXT COLLATE UNICASE,"
+    " BlogUserName TEXT COLLATE NOCASE,"
+    " BlogPassWord TEXT COLLATE NOCASE,"
+    " BlogTitle TEXT COLLATE NOCASE,"
     " Active INTEGER NOT NULL DEFAULT 0)",
 
     "CREATE TABLE Q_AUMapping ("
@@ -69,8 +69,8 @@ const char* const kTables[] = {
     " UId INTEGER)",
 
     "CREATE TABLE Q_SysParams ("
-    " ParamName TEXT COLLATE UNICASE,"
-    " ParamValue TEXT COLLATE UNICASE)",
+    " ParamName TEXT COLLATE NOCASE,"
+    " ParamValue TEXT COLLATE NOCASE)",
 
     // The lookups the runs make row by row: products and articles by group, the harvest's and
     // the collection's existence tests, and the posting marks of an account.
