@@ -113,6 +113,7 @@ protected:
     }
     const QStringList& Log() const { return window.LogOf(TLog::Collect); }
 
+    TempDataFolder folder;
     SitesServer sites;
     RecordingWindow window;
     std::unique_ptr<TDM1> dm;
@@ -327,7 +328,7 @@ TEST_F(CollectRunTest, LongLinksTravelWhole)
         r.set_content(q.target.size() > 700 ? "<p>whole</p>" : "", "text/html");
     });
     Collect("x", 1, 1);
-    ASSERT_EQ(Rows(group).size(), 1u);
+    ASSERT_EQ(Rows(group).size(), 1u) << Log().join("\n").toStdString();
     EXPECT_EQ(Rows(group)[0].link.size(), static_cast<qsizetype>(20 + path.size()));
     EXPECT_EQ(Rows(group)[0].success, -1);
 }
