@@ -19,17 +19,17 @@ struct Result {
 
 // Runs the headless program on its own data folder against the stand-in sites.
 class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         AddAllServices(sites);
         sites.SetSetting("soso.slowms", "200");
         ASSERT_GT(sites.Start(), 0);
     }
 
-    Result Cli(QStringList args)
-    {
-        args = QStringList{"--data-dir", dir.path(), "--sites", QString::fromStdString(sites.HostPort())} + args;
+    Result Cli(QStringList args) {
+        args = QStringList{"--data-dir", dir.path(), "--sites",
+                           QString::fromStdString(sites.HostPort())} +
+               args;
         QProcess process;
         process.start(VELTRO_CLI, args);
         EXPECT_TRUE(process.waitForFinished(60000));
@@ -41,16 +41,18 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(CliTest, GroupsAndACollectionRun)
-{
+TEST_F(CliTest, GroupsAndACollectionRun) {
     EXPECT_EQ(Cli({"group", "add", "女装"}).out, "1\n");
     EXPECT_EQ(Cli({"group", "add", "数码"}).out, "2\n");
     EXPECT_EQ(Cli({"group", "list"}).out, "1\t女装\n2\t数码\n");
-    const Result run = Cli({"collect", "--group", "2", "--keyword", "手机", "--start", "1", "--end", "1"});
+    const Result run =
+        Cli({"collect", "--group", "2", "--keyword", "手机", "--start", "1", "--end", "1"});
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - 采集任务开始\\.\\.\\.$").match(lines.first()).hasMatch());
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - 采集任务开始\\.\\.\\.$")
+                    .match(lines.first())
+                    .hasMatch());
     EXPECT_TRUE(lines.last().endsWith(" - 处理任务已经完成..."));
     EXPECT_EQ(run.out.count("文章新增（不存在）："), 10);
 
@@ -60,8 +62,7 @@ TEST_F(CliTest, GroupsAndACollectionRun)
     EXPECT_TRUE(again.out.contains("\n没有要处理的任务！\n"));
 }
 
-TEST_F(CliTest, BadArgumentsExitWithTwo)
-{
+TEST_F(CliTest, BadArgumentsExitWithTwo) {
     Cli({"group", "add", "g"});
     const QStringList cases[] = {
         {"collect", "--group", "7", "--keyword", "k"},
@@ -84,8 +85,7 @@ TEST_F(CliTest, BadArgumentsExitWithTwo)
     EXPECT_EQ(Cli({"group", "list"}).out, "1\tg\n") << "nothing was written";
 }
 
-TEST_F(CliTest, InterruptStopsTheRunAndTheProgramEnds)
-{
+TEST_F(CliTest, InterruptStopsTheRunAndTheProgramEnds) {
     Cli({"group", "add", "g"});
     sites.SetSetting("soso.slowms", "30000");
     // The first page hangs until the stop cuts it; the task then goes on with the others.
@@ -96,8 +96,9 @@ TEST_F(CliTest, InterruptStopsTheRunAndTheProgramEnds)
         r.set_content("", "text/html");
     });
     QProcess process;
-    process.start(VELTRO_CLI, {"--data-dir", dir.path(), "--sites", QString::fromStdString(sites.HostPort()),
-                               "collect", "--group", "1", "--keyword", "k", "--end", "5"});
+    process.start(VELTRO_CLI,
+                  {"--data-dir", dir.path(), "--sites", QString::fromStdString(sites.HostPort()),
+                   "collect", "--group", "1", "--keyword", "k", "--end", "5"});
     ASSERT_TRUE(process.waitForStarted());
     for (int i = 0; i < 100 && sites.RequestCount() == 0; ++i) {
         QThread::msleep(50);

@@ -20,16 +20,15 @@ namespace {
 using TLog = TWindow::TLog;
 
 std::string ResultPage(const std::vector<std::pair<std::string, std::string>>& links,
-                       const std::vector<std::string>& titles)
-{
+                       const std::vector<std::string>& titles) {
     std::string html = "<html><body><h2 class=\"hold\">以下为本次搜索结果</h2>\n";
     for (const std::string& title : titles) {
         html += "<h4><b><a href=\"http://user.qzone.qq.com/1/blog/1\" target=\"_blank\">" + title +
                 "</a></b><span><a href=\"x\">s</a></span></h4>\n";
     }
     for (const auto& [path, view] : links) {
-        html += "<div onmouseover=\"DelaypreView(event,'view" + view + "','view_content" + view + "','" +
-                path + "',1);\"><img src=\"i.gif\"></div>\n";
+        html += "<div onmouseover=\"DelaypreView(event,'view" + view + "','view_content" + view +
+                "','" + path + "',1);\"><img src=\"i.gif\"></div>\n";
     }
     html += "</div><div id=\"page\"><div class=\"pg\">next</div></div></body></html>";
     QStringEncoder gbk("GBK");
@@ -39,9 +38,8 @@ std::string ResultPage(const std::vector<std::pair<std::string, std::string>>& l
 
 // A collection run against the stand-in sites on a fresh data folder, through the real pools.
 class CollectRunTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         AddAllServices(sites);
         ASSERT_GT(sites.Start(), 0);
         ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(sites.HostPort())));
@@ -53,16 +51,14 @@ protected:
         run->ReadTimeout = 5000;
         run->CurrentGroup = [this] { return currentGroup ? currentGroup : group; };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         run.reset();
         PumpFor(20);
         dm.reset();
         OutsideHosts::SetRoute("");
     }
 
-    qint64 AddGroup(const QString& name)
-    {
+    qint64 AddGroup(const QString& name) {
         dm->qry1.Clear();
         dm->qry1.Add(Sql::AddGroup());
         dm->qry1.SetParam("gname", name);
@@ -71,8 +67,8 @@ protected:
     }
 
     // Starts a run and waits until its buttons are back at idle and its pools are gone.
-    void Collect(const QString& keyword, int start, int end, qint64 inGroup = 0, bool filter = true)
-    {
+    void Collect(const QString& keyword, int start, int end, qint64 inGroup = 0,
+                 bool filter = true) {
         run->Start({keyword, start, end, inGroup ? inGroup : group, filter});
         ASSERT_TRUE(PumpUntil([&] { return !window.Running.Collect && !run->Running(); }, 30000))
             << window.LogOf(TLog::Collect).join('\n').toStdString();
@@ -86,8 +82,7 @@ protected:
         int success;
         int post;
     };
-    std::vector<Row> Rows(qint64 inGroup)
-    {
+    std::vector<Row> Rows(qint64 inGroup) {
         TQuery& q = dm->qry1;
         q.Clear();
         q.Add(Sql::ArticleList(inGroup));
@@ -100,8 +95,7 @@ protected:
         }
         return rows;
     }
-    std::vector<std::string> SearchedPages()
-    {
+    std::vector<std::string> SearchedPages() {
         std::vector<std::string> pages;
         for (const auto& request : sites.Requests()) {
             if (request.Path == "/qz.q") {
@@ -123,19 +117,18 @@ protected:
     qint64 currentGroup = 0;
 };
 
-TEST_F(CollectRunTest, PageAddressesRunFromTheLowerPageAndCarryTheKeywordInGbk)
-{
+TEST_F(CollectRunTest, PageAddressesRunFromTheLowerPageAndCarryTheKeywordInGbk) {
     const QStringList urls = TCollectRun::PageAddresses(" 连衣裙 a ", 5, 3);
     ASSERT_EQ(urls.size(), 3);
     EXPECT_EQ(urls[0],
-              "http://blog.soso.com/qz.q?w=%C1%AC%D2%C2%C8%B9+a&sc=qz&ty=diary&sd=4&st=r&cid=&op=blog.diary"
+              "http://blog.soso.com/"
+              "qz.q?w=%C1%AC%D2%C2%C8%B9+a&sc=qz&ty=diary&sd=4&st=r&cid=&op=blog.diary"
               "&pid=qz.s.res&pg=3");
     EXPECT_TRUE(urls[2].endsWith("&pg=5"));
     EXPECT_EQ(TCollectRun::PageAddresses("k", 1, 1000).size(), 1000) << "every page fits";
 }
 
-TEST_F(CollectRunTest, AWholeRunStoresNewArticlesAndClassifiesTheirPages)
-{
+TEST_F(CollectRunTest, AWholeRunStoresNewArticlesAndClassifiesTheirPages) {
     Collect("测试", 5, 3);
     EXPECT_EQ(SearchedPages(), std::vector<std::string>({"3", "4", "5"}));
     const std::vector<Row> rows = Rows(group);
@@ -175,8 +168,7 @@ TEST_F(CollectRunTest, AWholeRunStoresNewArticlesAndClassifiesTheirPages)
     EXPECT_EQ(window.SystemErrors, 0);
 }
 
-TEST_F(CollectRunTest, FourLinksAndThreeTitles)
-{
+TEST_F(CollectRunTest, FourLinksAndThreeTitles) {
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
         r.set_content(ResultPage({{"/a1", "1"}, {"/a2", "2"}, {"/a3", "3"}, {"/a4", "4"}},
                                  {"一", "<em>二</em>", "三"}),
@@ -191,8 +183,7 @@ TEST_F(CollectRunTest, FourLinksAndThreeTitles)
     EXPECT_EQ(rows[3].link, "http://blog.soso.com/a4");
 }
 
-TEST_F(CollectRunTest, KnownTitlesUpdateByLinkAndOtherGroupsAdd)
-{
+TEST_F(CollectRunTest, KnownTitlesUpdateByLinkAndOtherGroupsAdd) {
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
         r.set_content(ResultPage({{"/same", "1"}, {"/other", "2"}}, {"Title", "TITLE"}),
                       "text/html; charset=gbk");
@@ -207,8 +198,7 @@ TEST_F(CollectRunTest, KnownTitlesUpdateByLinkAndOtherGroupsAdd)
     EXPECT_EQ(Rows(other).size(), 1u);
 }
 
-TEST_F(CollectRunTest, AFailedPageIsSkippedAndTheNextStillFetched)
-{
+TEST_F(CollectRunTest, AFailedPageIsSkippedAndTheNextStillFetched) {
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request& q, httplib::Response& r) {
         const std::string page = q.get_param_value("pg");
         if (page == "2") {
@@ -224,15 +214,15 @@ TEST_F(CollectRunTest, AFailedPageIsSkippedAndTheNextStillFetched)
     EXPECT_EQ(rows[1].title, "t3");
 }
 
-TEST_F(CollectRunTest, StopDuringTheListPhaseEndsWithoutContents)
-{
+TEST_F(CollectRunTest, StopDuringTheListPhaseEndsWithoutContents) {
     // The first page hangs until the stop cuts it; the task still fetches the other two.
     sites.Handle("blog.soso.com", "/qz.q", [this](const httplib::Request& q, httplib::Response& r) {
         if (q.get_param_value("pg") == "1") {
             sites.WaitWhileRunning(20000);
         }
-        r.set_content(ResultPage({{"/p" + q.get_param_value("pg"), "1"}}, {"t" + q.get_param_value("pg")}),
-                      "text/html; charset=gbk");
+        r.set_content(
+            ResultPage({{"/p" + q.get_param_value("pg"), "1"}}, {"t" + q.get_param_value("pg")}),
+            "text/html; charset=gbk");
     });
     run->Start({"x", 1, 3, group, true});
     ASSERT_TRUE(PumpUntil([&] { return sites.RequestCount() >= 1; }));
@@ -246,8 +236,7 @@ TEST_F(CollectRunTest, StopDuringTheListPhaseEndsWithoutContents)
     EXPECT_EQ(Rows(group)[0].chuli, 0);
 }
 
-TEST_F(CollectRunTest, StopWhileIdleAndStartWithoutAGroup)
-{
+TEST_F(CollectRunTest, StopWhileIdleAndStartWithoutAGroup) {
     window.Running.Collect = true;
     run->Stop();
     EXPECT_EQ(Log(), QStringList({"已经停止..."}));
@@ -257,8 +246,7 @@ TEST_F(CollectRunTest, StopWhileIdleAndStartWithoutAGroup)
     EXPECT_FALSE(run->Running());
 }
 
-TEST_F(CollectRunTest, NothingToProcessWhenEveryArticleIsDone)
-{
+TEST_F(CollectRunTest, NothingToProcessWhenEveryArticleIsDone) {
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("<html><body>no results</body></html>", "text/html");
     });
@@ -268,8 +256,7 @@ TEST_F(CollectRunTest, NothingToProcessWhenEveryArticleIsDone)
     EXPECT_FALSE(run->Running());
 }
 
-TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChangesNothing)
-{
+TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChangesNothing) {
     const std::pair<std::string, bool> pages[] = {
         {"<p>visit s.click.taobao.com today</p>", false},
         {"<a href=\"http://S.CLICK.TAOBAO.COM/t\">x</a>", true},
@@ -279,8 +266,12 @@ TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChanges
         {"   \n\t\n  ", false},
     };
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(ResultPage({{"/a?n=0", "0"}, {"/a?n=1", "1"}, {"/a?n=2", "2"}, {"/a?n=3", "3"},
-                                  {"/a?n=4", "4"}, {"/a?n=5", "5"}},
+        r.set_content(ResultPage({{"/a?n=0", "0"},
+                                  {"/a?n=1", "1"},
+                                  {"/a?n=2", "2"},
+                                  {"/a?n=3", "3"},
+                                  {"/a?n=4", "4"},
+                                  {"/a?n=5", "5"}},
                                  {"t0", "t1", "t2", "t3", "t4", "t5"}),
                       "text/html; charset=gbk");
     });
@@ -298,8 +289,7 @@ TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChanges
     EXPECT_TRUE(Log().contains(QString("处理文章成功，编号：%1").arg(rows[1].id)));
 }
 
-TEST_F(CollectRunTest, TheContentPhaseTakesTheGroupChosenWhenItStarts)
-{
+TEST_F(CollectRunTest, TheContentPhaseTakesTheGroupChosenWhenItStarts) {
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
         r.set_content(ResultPage({{"/n", "1"}}, {"new"}), "text/html; charset=gbk");
     });
@@ -318,8 +308,7 @@ TEST_F(CollectRunTest, TheContentPhaseTakesTheGroupChosenWhenItStarts)
     EXPECT_EQ(Rows(other)[0].success, -1);
 }
 
-TEST_F(CollectRunTest, LongLinksTravelWhole)
-{
+TEST_F(CollectRunTest, LongLinksTravelWhole) {
     const std::string path = "/long?" + std::string(700, 'q');
     sites.Handle("blog.soso.com", "/qz.q", [path](const httplib::Request&, httplib::Response& r) {
         r.set_content(ResultPage({{path, "1"}}, {"long"}), "text/html; charset=gbk");
@@ -333,8 +322,7 @@ TEST_F(CollectRunTest, LongLinksTravelWhole)
     EXPECT_EQ(Rows(group)[0].success, -1);
 }
 
-TEST_F(CollectRunTest, ReportsWithBadFieldsTouchNothing)
-{
+TEST_F(CollectRunTest, ReportsWithBadFieldsTouchNothing) {
     run->OnListReport("http://x|$|title");  // two pieces
     run->OnListReport("http://x|$|title|$|1 OR 1=1");
     run->OnContentReport("1; DELETE FROM Q_QAticles|$|error|$|");

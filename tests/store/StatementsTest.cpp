@@ -484,14 +484,15 @@ TEST(StoreFile, AnImpossibleDataFolderFailsEveryStatement) {
 namespace {
 
 // The file stays an ordinary SQLite database that other tools read.
-TEST_F(StatementsTest, TheSqliteToolReadsTheStore)
-{
+TEST_F(StatementsTest, TheSqliteToolReadsTheStore) {
     const qint64 group = AddGroup("g");
     AddArticle(group, "Title", "http://a");
     AddProduct(group, "c1");
     QProcess sqlite;
-    sqlite.start("sqlite3", {StoreConnection::DatabasePath(),
-                             "SELECT COUNT(*) FROM Q_Aticles; SELECT AId FROM Q_QAticles WHERE ATitle = 'TITLE';"});
+    sqlite.start(
+        "sqlite3",
+        {StoreConnection::DatabasePath(),
+         "SELECT COUNT(*) FROM Q_Aticles; SELECT AId FROM Q_QAticles WHERE ATitle = 'TITLE';"});
     ASSERT_TRUE(sqlite.waitForFinished(20000));
     EXPECT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()), "1\n1\n");

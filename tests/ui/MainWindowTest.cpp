@@ -47,14 +47,6 @@ QStringList TreeTexts(const QTreeWidget* tree) {
     return texts;
 }
 
-qint64 Group(TDM1& dm, const QString& name) {
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::AddGroup());
-    dm.qry1.SetParam("gname", name);
-    dm.qry1.ExecSQL();
-    return dm.qry1.LastInsertId();
-}
-
 qint64 Product(TDM1& dm, qint64 group, const QString& title) {
     dm.qry1.Clear();
     dm.qry1.Add(Sql::AddProduct(group, false));

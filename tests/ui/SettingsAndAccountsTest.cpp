@@ -13,14 +13,6 @@
 
 namespace {
 
-qint64 Group(TDM1& dm, const QString& name) {
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::AddGroup());
-    dm.qry1.SetParam("gname", name);
-    dm.qry1.ExecSQL();
-    return dm.qry1.LastInsertId();
-}
-
 class SettingsAndAccounts : public WindowTest {
   protected:
     TAccountPanel* Panel() { return window->pnlUser; }

@@ -14,6 +14,15 @@
 // The stand-in sites every window test shares.
 SitesServer& UiSites();
 
+// Adds a group as the tree's "添加分组" stores it; returns its GId.
+inline qint64 Group(TDM1& dm, const QString& name) {
+    dm.qry1.Clear();
+    dm.qry1.Add("INSERT INTO Q_TaokeGroup(GName)VALUES(:gname)");
+    dm.qry1.SetParam("gname", name);
+    dm.qry1.ExecSQL();
+    return dm.qry1.LastInsertId();
+}
+
 // A main window on a fresh data folder whose message boxes are answered from a script and
 // recorded.
 class WindowTest : public ::testing::Test {
