@@ -84,7 +84,18 @@ TEST_F(HttpTaskTest, EveryRequestCarriesTheFixedHeaders) {
         task.HttpPost(base + "/_fault/echo", fields);
     });
     const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    auto describe = [&requests] {
+        std::string text;
+        for (const auto& request : requests) {
+            text += request.Method + " " + request.Path + " [";
+            for (const auto& [name, value] : request.Headers) {
+                text += name + "=" + value + "; ";
+            }
+            text += "]\n";
+        }
+        return text;
+    };
+    ASSERT_EQ(requests.size(), 2u) << describe();
     const std::map<std::string, std::string> fixed = {
         {"Cache-Control", "no-cache"},
         {"Content-Type", "application/x-www-form-urlencoded"},
@@ -112,7 +123,7 @@ TEST_F(HttpTaskTest, EveryRequestCarriesTheFixedHeaders) {
     for (const auto& [name, value] : fixed) {
         expected.insert(name);
     }
-    EXPECT_EQ(getNames, expected) << "nothing else goes on the wire with a GET";
+    EXPECT_EQ(getNames, expected) << "nothing else goes on the wire with a GET\n" << describe();
     EXPECT_EQ(requests[0].Method, "GET");
     EXPECT_EQ(requests[1].Method, "POST");
     EXPECT_EQ(requests[1].Header("Referer"), "http://www.alimama.com/from");
