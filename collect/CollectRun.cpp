@@ -75,8 +75,11 @@ void TCollectRun::Start(const TInputs& inputs) {
         if (!m_listPool) {
             m_listPool = std::make_unique<TGetlistStatePool>();
             m_listPool->ReadTimeout = ReadTimeout;
-            m_listPool->OnResult = [this](const QString& text, bool, TAdvThreadTask*) {
-                OnListReport(text);
+            m_listPool->OnResult = [this, alive = std::weak_ptr<int>(m_alive)](const QString& text, bool,
+                                                                                TAdvThreadTask*) {
+                if (alive.lock()) {
+                    OnListReport(text);
+                }
             };
             m_listPool->OnFinished = [this](TThreadPool*) { OnListDone(); };
             m_listPool->OnTerminated = [this](TThreadPool*) { OnListStopped(); };
@@ -175,8 +178,11 @@ void TCollectRun::StartContentPhase() {
         m_contentPool = std::make_unique<TGetContentPool>();
         m_contentPool->ReadTimeout = ReadTimeout;
         m_contentPool->FilterAffiliate = m_filterAffiliate;
-        m_contentPool->OnStatus = [this](const QString& text, TAdvThreadTask*) {
-            OnContentReport(text);
+        m_contentPool->OnStatus = [this, alive = std::weak_ptr<int>(m_alive)](const QString& text,
+                                                                               TAdvThreadTask*) {
+            if (alive.lock()) {
+                OnContentReport(text);
+            }
         };
         m_contentPool->OnFinished = [this](TThreadPool*) { OnContentDone(); };
         m_contentPool->OnTerminated = [this](TThreadPool*) { OnContentStopped(); };

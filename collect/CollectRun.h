@@ -57,6 +57,8 @@ class TCollectRun {
     void OnContentDone();
     void OnContentStopped();
 
+    // Workers keep copies of the report handlers: they reach this run only while it lives.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     TWindow& m_window;
     TDM1& m_dm;
     bool m_filterAffiliate = true;

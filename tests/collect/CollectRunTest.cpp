@@ -332,3 +332,25 @@ TEST_F(CollectRunTest, ReportsWithBadFieldsTouchNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing the window while articles are still being fetched: their reports reach nobody.
+TEST_F(CollectRunTest, ARunFreedWhileWorkersRunIsNotReachedAgain)
+{
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/slow?n=1", "1"}, {"/slow?n=2", "2"}}, {"a", "b"}), "text/html; charset=gbk");
+    });
+    sites.Handle("blog.soso.com", "/slow", [this](const httplib::Request&, httplib::Response& r) {
+        sites.WaitWhileRunning(400);
+        r.set_content("<p>late</p>", "text/html");
+    });
+    run->Start({"x", 1, 1, group, true});
+    ASSERT_TRUE(PumpUntil([&] { return Log().contains("处理任务开始..."); }));
+    const int lines = Log().size();
+    run.reset();
+    PumpFor(800);
+    EXPECT_EQ(Log().size(), lines);
+}
+
+}  // namespace
