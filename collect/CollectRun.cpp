@@ -75,8 +75,8 @@ void TCollectRun::Start(const TInputs& inputs) {
         if (!m_listPool) {
             m_listPool = std::make_unique<TGetlistStatePool>();
             m_listPool->ReadTimeout = ReadTimeout;
-            m_listPool->OnResult = [this, alive = std::weak_ptr<int>(m_alive)](const QString& text, bool,
-                                                                                TAdvThreadTask*) {
+            m_listPool->OnResult = [this, alive = std::weak_ptr<int>(m_alive)](
+                                       const QString& text, bool, TAdvThreadTask*) {
                 if (alive.lock()) {
                     OnListReport(text);
                 }
@@ -179,7 +179,7 @@ void TCollectRun::StartContentPhase() {
         m_contentPool->ReadTimeout = ReadTimeout;
         m_contentPool->FilterAffiliate = m_filterAffiliate;
         m_contentPool->OnStatus = [this, alive = std::weak_ptr<int>(m_alive)](const QString& text,
-                                                                               TAdvThreadTask*) {
+                                                                              TAdvThreadTask*) {
             if (alive.lock()) {
                 OnContentReport(text);
             }

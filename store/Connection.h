@@ -9,7 +9,8 @@ struct sqlite3;
 // journal and a long busy wait, so that the posting tasks' concurrent inserts queue up instead
 // of failing, and case-insensitive text rules for letters of every script: the text columns
 // are declared NOCASE, and the program's connections replace SQLite's NOCASE (ASCII only) and
-// LIKE with Unicode-aware ones. Other SQLite tools still open and read the file. An empty store gets the schema, the two settings rows and the side-file folders.
+// LIKE with Unicode-aware ones. Other SQLite tools still open and read the file. An empty store
+// gets the schema, the two settings rows and the side-file folders.
 namespace StoreConnection {
 
 // The database file inside the data folder.

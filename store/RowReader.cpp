@@ -31,8 +31,9 @@ void TRowReader::Read(const QString& connection, const QString& sql, const QStri
     for (const auto& [name, value] : params) {
         const int index = sqlite3_bind_parameter_index(raw, (":" + name).toUtf8().constData());
         const QByteArray bytes = value.toUtf8();
-        if (index <= 0 || sqlite3_bind_text(raw, index, bytes.constData(), static_cast<int>(bytes.size()),
-                                            SQLITE_TRANSIENT) != SQLITE_OK) {
+        if (index <= 0 ||
+            sqlite3_bind_text(raw, index, bytes.constData(), static_cast<int>(bytes.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK) {
             throw StoreError("cannot bind :" + name + " in: " + sql);
         }
     }

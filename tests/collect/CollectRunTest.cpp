@@ -336,10 +336,10 @@ TEST_F(CollectRunTest, ReportsWithBadFieldsTouchNothing) {
 namespace {
 
 // Closing the window while articles are still being fetched: their reports reach nobody.
-TEST_F(CollectRunTest, ARunFreedWhileWorkersRunIsNotReachedAgain)
-{
+TEST_F(CollectRunTest, ARunFreedWhileWorkersRunIsNotReachedAgain) {
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(ResultPage({{"/slow?n=1", "1"}, {"/slow?n=2", "2"}}, {"a", "b"}), "text/html; charset=gbk");
+        r.set_content(ResultPage({{"/slow?n=1", "1"}, {"/slow?n=2", "2"}}, {"a", "b"}),
+                      "text/html; charset=gbk");
     });
     sites.Handle("blog.soso.com", "/slow", [this](const httplib::Request&, httplib::Response& r) {
         sites.WaitWhileRunning(400);

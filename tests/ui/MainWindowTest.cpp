@@ -162,6 +162,16 @@ TEST_F(MainWindow, AStoreThatCannotBeCreatedGivesOneErrorPerLoader) {
     EXPECT_EQ(Errors(), 6) << Messages.join('\n').toStdString();
 }
 
+TEST_F(MainWindow, ClosingReleasesTheBrowserAndTheStore) {
+    Open();
+    EXPECT_NE(window->Browser(), nullptr);
+    window->close();
+    EXPECT_EQ(window->Browser(), nullptr);
+    EXPECT_EQ(window->Store(), nullptr);
+    window->LoadGroupTree();  // a late command finds nothing to do and shows nothing
+    EXPECT_EQ(Errors(), 0);
+}
+
 TEST_F(MainWindow, StatusLogLinesCarryTheTime) {
     Open();
     window->LogCollect("采集任务开始...");
