@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -37,9 +39,10 @@ int main(int argc, char** argv) {
         std::printf("veltro: demo sites on %s\n", sites->HostPort().c_str());
     }
 
-    // Chromium refuses to run as root inside its sandbox; the browser only shows the outside
-    // sites, as the program's own window.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Chromium refuses to run as root inside its sandbox: as root the browser runs without it.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const QString rules = OutsideHosts::BrowserResolverRules();
     if (!rules.isEmpty()) {
