@@ -50,6 +50,21 @@ bool TCollectRun::Running() const {
     return m_listPool || m_contentPool;
 }
 
+void TCollectRun::Pump() {
+    // Events handled here may run another worker's report, whose handler would pump again and
+    // keep the first worker waiting until the whole chain has returned: only the outermost
+    // handler pumps.
+    if (m_pumping) {
+        return;
+    }
+    struct Depth {
+        bool& flag;
+        explicit Depth(bool& f) : flag(f) { flag = true; }
+        ~Depth() { flag = false; }
+    } depth(m_pumping);
+    m_window.ProcessEvents();
+}
+
 QStringList TCollectRun::PageAddresses(const QString& keyword, int startPage, int endPage) {
     const QString encoded =
         QString::fromLatin1(FormBody::UrlEncodePlus(Gbk::Encode(keyword.trimmed())));
@@ -148,7 +163,7 @@ void TCollectRun::OnListReport(const QString& text) {
             }
             q.ExecSQL();
             q.Close();
-            m_window.ProcessEvents();
+            Pump();
         }
     } catch (...) {
         // A failed statement drops the rest of this page's report.
@@ -255,7 +270,7 @@ void TCollectRun::OnContentReport(const QString& text) {
     } catch (...) {
         // The article keeps its flags.
     }
-    m_window.ProcessEvents();
+    Pump();
 }
 
 void TCollectRun::OnContentDone() {

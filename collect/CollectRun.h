@@ -56,12 +56,15 @@ class TCollectRun {
     void OnListStopped();
     void OnContentDone();
     void OnContentStopped();
+    // Lets the window handle pending events between the entries of a report.
+    void Pump();
 
     // Workers keep copies of the report handlers: they reach this run only while it lives.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     TWindow& m_window;
     TDM1& m_dm;
     bool m_filterAffiliate = true;
+    bool m_pumping = false;
     std::unique_ptr<TGetlistStatePool> m_listPool;
     std::unique_ptr<TGetContentPool> m_contentPool;
 };
