@@ -20,6 +20,7 @@
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
 #include "store/Connection.h"
+#include "store/RecordCommands.h"
 #include "store/Statements.h"
 #include "store/dm.h"
 
@@ -151,11 +152,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     AppFolder::Set(dir.path() + "/data");
     TDM1 dm;
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::AddGroup());
-    dm.qry1.SetParam("gname", "bench");
-    dm.qry1.ExecSQL();
-    const qint64 group = dm.qry1.LastInsertId();
+    const qint64 group = RecordCommands::AddGroup(dm, "bench").value_or(0);
 
     const double ideal = static_cast<double>(kArticles) / kWorkers * kDelayMs;
     double delayed = 1e18;

@@ -12,6 +12,7 @@
 #include "engine/Window.h"
 #include "store/AppFolder.h"
 #include "store/Connection.h"
+#include "store/RecordCommands.h"
 #include "store/Statements.h"
 #include "store/dm.h"
 #include "ui/ListColumns.h"
@@ -75,11 +76,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     AppFolder::Set(dir.path());
     TDM1 dm;
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::AddGroup());
-    dm.qry1.SetParam("gname", "bench");
-    dm.qry1.ExecSQL();
-    const qint64 group = dm.qry1.LastInsertId();
+    const qint64 group = RecordCommands::AddGroup(dm, "bench").value_or(0);
     Fill(dm, group);
 
     TRecordList list("lvAList", ListColumns::Products(), true, false);
