@@ -8,6 +8,8 @@
 #include <csignal>
 
 #include "sites/SitesServer.h"
+#include "store/AppFolder.h"
+#include "store/dm.h"
 
 namespace {
 
@@ -109,6 +111,47 @@ TEST_F(CliTest, InterruptStopsTheRunAndTheProgramEnds) {
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(out.contains(" - 正在停止...")) << out.toStdString();
     EXPECT_TRUE(out.contains(" - 采集任务被终止...")) << out.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CliTest, GenerateExpandsARuleOverProductsAndStoresTheCode) {
+    Cli({"group", "add", "g"});
+    {
+        AppFolder::Set(dir.path());
+        TDM1 dm;
+        for (const char* sql :
+             {"INSERT INTO Q_Rules(RName,RCode) VALUES('r','<a|ATaokeLink|>|ATitle|</a>;')",
+              "INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode,ATaokeLink) VALUES(1,'一','a','L1')",
+              "INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode,ATaokeLink) VALUES(1,'二','b','L2')"}) {
+            dm.qry1.Clear();
+            dm.qry1.Add(sql);
+            dm.qry1.ExecSQL();
+        }
+    }
+    const Result made =
+        Cli({"generate", "--title", "夏季", "--rule", "1", "--group", "1", "--products", "2,1"});
+    EXPECT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_EQ(made.out, "<a href=\"L1\" >一</a>;");
+    EXPECT_EQ(made.err.trimmed(), "1") << "the new code's TId";
+
+    const std::pair<QStringList, QString> refusals[] = {
+        {{"generate", "--title", "", "--rule", "1", "--group", "1", "--products", "1"},
+         "请先填写代码标题！"},
+        {{"generate", "--title", "t", "--rule", "1", "--group", "1", "--products", ""},
+         "请先选择要生成的文章列表！"},
+        {{"generate", "--title", "t", "--rule", "9", "--group", "1", "--products", "1"},
+         "请先选择要生成的代码的规则！"},
+        {{"generate", "--title", "t", "--rule", "1", "--group", "5", "--products", "1"},
+         "请先选择要保存的分组！"},
+    };
+    for (const auto& [args, message] : refusals) {
+        const Result refused = Cli(args);
+        EXPECT_EQ(refused.code, 2) << message.toStdString();
+        EXPECT_TRUE(refused.err.contains(message)) << refused.err.toStdString();
+    }
 }
 
 }  // namespace
