@@ -14,11 +14,7 @@ QString TGetContentState::Classify(const QString& page) const {
     if (page.trimmed().isEmpty()) {
         return "error";
     }
-    // "(.*)" across lines captures the whole page; only other patterns need matching.
-    const QString content =
-        ContentPattern == CollectTexts::ContentPattern()
-            ? page
-            : TPattern::Cached(ContentPattern, kContentOptions).FirstGroup(page);
+    const QString content = TPattern::Cached(ContentPattern, kContentOptions).FirstGroup(page);
     if (content.isEmpty()) {
         return "error";
     }

@@ -7,7 +7,6 @@
 
 typedef void CURL;
 typedef void CURLM;
-typedef void CURLSH;
 struct curl_slist;
 
 // One worker's HTTP client on libcurl: HTTP/1.1 with keep-alive, an in-memory cookie store for

@@ -114,13 +114,6 @@ sqlite3* DriverHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-void Exec(QSqlDatabase& db, const QString& text) {
-    QSqlQuery query(db);
-    if (!query.exec(text)) {
-        throw StoreError(query.lastError().text() + " in: " + text);
-    }
-}
-
 void SetUp(QSqlDatabase& db) {
     sqlite3* handle = DriverHandle(db);
     if (handle == nullptr) {
@@ -136,8 +129,8 @@ void SetUp(QSqlDatabase& db) {
         throw StoreError(QString("cannot set up the store: ") + sqlite3_errmsg(handle));
     }
     sqlite3_busy_timeout(handle, StoreConnection::kBusyTimeoutMs);
-    Exec(db, "PRAGMA journal_mode=WAL");
-    Exec(db, "PRAGMA synchronous=NORMAL");
+    StoreConnection::Exec(db, "PRAGMA journal_mode=WAL");
+    StoreConnection::Exec(db, "PRAGMA synchronous=NORMAL");
     Schema::CreateIfEmpty(db);
 }
 
@@ -180,6 +173,13 @@ QSqlDatabase Open(const QString& name) {
 
 sqlite3* Handle(const QSqlDatabase& db) {
     return DriverHandle(db);
+}
+
+void Exec(QSqlDatabase& db, const QString& text) {
+    QSqlQuery query(db);
+    if (!query.exec(text)) {
+        throw StoreError(query.lastError().text() + " in: " + text);
+    }
 }
 
 void Close(const QString& name) {

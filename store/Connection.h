@@ -23,6 +23,9 @@ QSqlDatabase Open(const QString& name);
 // The SQLite handle of an open connection, nullptr when the driver gives none.
 sqlite3* Handle(const QSqlDatabase& db);
 
+// Runs one statement without parameters on an open connection; raises StoreError.
+void Exec(QSqlDatabase& db, const QString& text);
+
 // Closes and forgets the named connection; no statement object may be left on it.
 void Close(const QString& name);
 

@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "store/Connection.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -83,13 +84,6 @@ const char* const kTables[] = {
     "INSERT INTO Q_SysParams(ParamName, ParamValue) VALUES('WZLK', '')",
 };
 
-void Exec(QSqlDatabase& db, const QString& text) {
-    QSqlQuery query(db);
-    if (!query.exec(text)) {
-        throw StoreError(query.lastError().text() + " in: " + text);
-    }
-}
-
 }  // namespace
 
 namespace Schema {
@@ -97,7 +91,7 @@ namespace Schema {
 void CreateIfEmpty(QSqlDatabase& db) {
     // The immediate transaction keeps two connections that open a new store at once from both
     // creating it.
-    Exec(db, "BEGIN IMMEDIATE");
+    StoreConnection::Exec(db, "BEGIN IMMEDIATE");
     try {
         QSqlQuery count(db);
         if (!count.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") ||
@@ -108,10 +102,10 @@ void CreateIfEmpty(QSqlDatabase& db) {
         count.finish();
         if (empty) {
             for (const char* statement : kTables) {
-                Exec(db, QString::fromUtf8(statement));
+                StoreConnection::Exec(db, QString::fromUtf8(statement));
             }
         }
-        Exec(db, "COMMIT");
+        StoreConnection::Exec(db, "COMMIT");
     } catch (...) {
         QSqlQuery(db).exec("ROLLBACK");
         throw;

@@ -104,23 +104,30 @@ QString StripTags(const QString& text) {
     return out;
 }
 
-// ASCII reads and writes the same in the narrow code page: such texts skip the converter.
-QByteArray ToNarrow(const QString& text) {
+QByteArray EncodeCodePage(const char* codePage, const QString& text) {
     const bool ascii =
         std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii) {
         return text.toLatin1();
     }
-    QStringEncoder encoder("GB18030");
+    QStringEncoder encoder(codePage);
     return encoder.encode(text);
 }
 
-QString FromNarrow(const QByteArray& bytes) {
+QString DecodeCodePage(const char* codePage, const QByteArray& bytes) {
     const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         return QString::fromLatin1(bytes);
     }
-    QStringDecoder decoder("GB18030");
+    QStringDecoder decoder(codePage);
     return decoder.decode(bytes);
+}
+
+QByteArray ToNarrow(const QString& text) {
+    return EncodeCodePage("GB18030", text);
+}
+
+QString FromNarrow(const QByteArray& bytes) {
+    return DecodeCodePage("GB18030", bytes);
 }

@@ -30,6 +30,11 @@ QStringList SplitText(const QString& text, const QString& delimiter);
 // Drops every HTML tag: "<" opens a tag, ">" closes one, both are dropped; nothing is decoded.
 QString StripTags(const QString& text);
 
+// Text in a named code page ("GBK", "GB18030"). ASCII, the same in every code page used here,
+// skips the converter, whose opening costs more than converting a page.
+QByteArray EncodeCodePage(const char* codePage, const QString& text);
+QString DecodeCodePage(const char* codePage, const QByteArray& bytes);
+
 // The code page of the side files and of scrambled texts: GB18030, which equals GBK for every
 // GBK character and holds every other character too.
 QByteArray ToNarrow(const QString& text);

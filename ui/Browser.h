@@ -34,6 +34,9 @@ class TBrowser : public QWebEngineView {
     // Runs the script and returns its value; an invalid value when it threw or timed out.
     QVariant Evaluate(const QString& script, int limitMs = 10000);
 
+    // The text as a script's string literal.
+    static QString JsString(const QString& text);
+
     // Set while the program closes: waits end at once.
     static void SetClosing(bool closing);
 
@@ -42,6 +45,5 @@ class TBrowser : public QWebEngineView {
     void DownloadComplete();
 
   private:
-    static QString JsString(const QString& text);
     bool m_loading = false;
 };

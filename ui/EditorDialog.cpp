@@ -92,9 +92,8 @@ bool TEditorDialog::Prepare(int limitMs) {
 void TEditorDialog::SetEditorBody(const QString& text) {
     // The page's own setter: it writes editor_body_textarea and the edited frame's body,
     // keeping placeholders that stand inside tags.
-    webContent->SetElementValue("editor_body_textarea", text);
-    const QVariant done = webContent->Evaluate(
-        "EDiaryEditor.setBody(document.getElementById('editor_body_textarea').value); true;");
+    const QVariant done =
+        webContent->Evaluate("EDiaryEditor.setBody(" + TBrowser::JsString(text) + "); true;");
     if (!done.toBool()) {
         throw std::runtime_error("the editor page did not take the body");
     }

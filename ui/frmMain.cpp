@@ -102,7 +102,6 @@ QString TForm1::LoginAddress() {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM1>()) {
     setWindowTitle("Veltro");
     resize(906, 550);
-    TBrowser::SetClosing(false);
     tmr1 = new QTimer(this);
     tmr1->setObjectName("tmr1");
     tmr1->setSingleShot(true);
@@ -645,10 +644,12 @@ void TForm1::LoadRuleCombos() {
     cbb5->setCurrentIndex(0);
 }
 
+std::vector<std::pair<const char*, QPlainTextEdit*>> TForm1::Libraries() const {
+    return {{Accounts::kSimilarWords, mmoXJc}, {Accounts::kTextLinks, mmoWZL}};
+}
+
 void TForm1::LoadSettings() {
-    const std::pair<const char*, QPlainTextEdit*> libraries[] = {{Accounts::kSimilarWords, mmoXJc},
-                                                                 {Accounts::kTextLinks, mmoWZL}};
-    for (const auto& [key, field] : libraries) {
+    for (const auto& [key, field] : Libraries()) {
         field->clear();
         Guarded([this, key = key, field = field] {
             field->setPlainText(Accounts::ReadSetting(*m_dm, key).replace("\r\n", "\n"));
@@ -661,9 +662,7 @@ void TForm1::SaveLibraries() {
         return;
     }
     int saved = 0;
-    const std::pair<const char*, QPlainTextEdit*> libraries[] = {{Accounts::kSimilarWords, mmoXJc},
-                                                                 {Accounts::kTextLinks, mmoWZL}};
-    for (const auto& [key, field] : libraries) {
+    for (const auto& [key, field] : Libraries()) {
         Guarded([&, key = key, field = field] {
             // A line break of the field is CR LF in the stored library.
             Accounts::SaveSetting(*m_dm, key, field->toPlainText().replace("\n", "\r\n"));

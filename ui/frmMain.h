@@ -4,6 +4,8 @@
 #include <QMetaType>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/Window.h"
 
@@ -96,7 +98,6 @@ class TForm1 : public QMainWindow, public TWindow {
     void SaveLibraries();
 
     TDM1* Store() const { return m_dm.get(); }
-    TCollectRun* Collect() const { return m_collect.get(); }
     // The collection tab's Start and Stop.
     void StartCollect();
     void StopCollect();
@@ -121,6 +122,8 @@ class TForm1 : public QMainWindow, public TWindow {
     void BuildTray();
     void BuildListMenus();
     void ShowPlaceholder();
+    // The two word libraries: their settings keys and the fields that edit them.
+    std::vector<std::pair<const char*, QPlainTextEdit*>> Libraries() const;
     // Runs a command or loader: any failure shows the general error message.
     void Guarded(const std::function<void()>& action);
     void FinishGroupEdit(QTreeWidgetItem* item, const QString& typed, const QString& previous);

@@ -1,9 +1,9 @@
 // veltro: the window program. Options: --data-dir DIR, --sites HOST:PORT, --demo (serves the
 // stand-in sites in-process and routes every outside host to them).
+#include <unistd.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
