@@ -35,12 +35,11 @@ bool ToId(const QString& text, qint64& id) {
 TCollectRun::TCollectRun(TWindow& window, TDM1& dm) : m_window(window), m_dm(dm) {}
 
 TCollectRun::~TCollectRun() {
-    // Workers still running report to nobody: their pools' handlers are dropped first.
+    // Running requests are cut; the pools go with the run, and the workers' reports find the
+    // run gone (m_alive).
     for (TThreadPool* pool : {static_cast<TThreadPool*>(m_listPool.get()),
                               static_cast<TThreadPool*>(m_contentPool.get())}) {
         if (pool != nullptr) {
-            pool->OnFinished = nullptr;
-            pool->OnTerminated = nullptr;
             pool->Stop();
         }
     }
