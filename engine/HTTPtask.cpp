@@ -41,11 +41,15 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
                            : RawForm ? FormBody::RawBody(fields)
                                      : FormBody::DefaultBody(fields);
         }
+        LastAborted = false;
+        LastUnreachable = false;
         THttpClient* client = m_client.get();
         if (client == nullptr) {
             return {};
         }
         THttpClient::Result result = client->Perform(request);
+        LastAborted = result.Aborted || Terminated();
+        LastUnreachable = result.Unreachable;
         ResponseHeaders.clear();
         for (const QByteArray& line : result.Headers) {
             ResponseHeaders << QString::fromLatin1(line);

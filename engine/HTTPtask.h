@@ -23,6 +23,9 @@ class THTTPtask : public TAdvThreadTask {
     bool Utf8Response = false;
     // The final response's header lines of the last request, "Name: value".
     QStringList ResponseHeaders;
+    // How the last request failed, when it did: cut by Abort, or the site was not reached.
+    bool LastAborted = false;
+    bool LastUnreachable = false;
 
     void Abort() override;
 

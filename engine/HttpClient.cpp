@@ -210,6 +210,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     TouchData();
     curl_multi_add_handle(m_multi, easy);
     bool failed = false;
+    bool timedOut = false;
     int running = 1;
     while (running > 0) {
         if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
@@ -229,6 +230,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         const qint64 idle = NowMs() - m_lastDataMs;
         if (idle >= request.ReadTimeoutMs) {
             failed = true;
+            timedOut = true;
             break;
         }
         const int wait = static_cast<int>(std::min<qint64>(request.ReadTimeoutMs - idle, 1000));
@@ -253,6 +255,17 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
 
     result.Headers = m_headers;
     result.Ok = !failed && code == CURLE_OK && result.Status > 0 && result.Status < 400;
+    {
+        std::lock_guard<std::mutex> lock(m_abortLock);
+        result.Aborted = !result.Ok && m_aborted;
+    }
+    const bool transport = code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+                           code == CURLE_OPERATION_TIMEDOUT || code == CURLE_RECV_ERROR ||
+                           code == CURLE_SEND_ERROR || code == CURLE_PARTIAL_FILE ||
+                           code == CURLE_GOT_NOTHING;
+    result.Unreachable = !result.Ok && !result.Aborted &&
+                         (timedOut || transport || (result.Status == 0 && code != CURLE_OK) ||
+                          (result.Status == 0 && failed));
     if (result.Ok) {
         result.Body = std::move(m_body);
     }

@@ -29,6 +29,11 @@ class THttpClient {
         long Status = 0;
         QByteArray Body;            // empty when !Ok
         QList<QByteArray> Headers;  // the final response's header lines, "Name: value"
+        // Why a request failed: Abort cut it, or the site could not be reached (no connection,
+        // no name, a time-out, a connection lost before the answer was whole). A failure that
+        // is neither is an answer of the site (an error status, a body over the limit).
+        bool Aborted = false;
+        bool Unreachable = false;
     };
 
     THttpClient();
