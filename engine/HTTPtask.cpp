@@ -48,7 +48,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
             return {};
         }
         THttpClient::Result result = client->Perform(request);
-        LastAborted = result.Aborted || Terminated();
+        LastAborted = result.Aborted || (!result.Ok && Terminated());
         LastUnreachable = result.Unreachable;
         ResponseHeaders.clear();
         for (const QByteArray& line : result.Headers) {
