@@ -78,10 +78,9 @@ double RunContents(TDM1& dm, qint64 group, int delayMs) {
     Queue(dm, group, delayMs);
     BenchWindow window;
     TCollectRun run(window, dm);
-    run.CurrentGroup = [group] { return group; };
     QElapsedTimer timer;
     timer.start();
-    run.StartContentPhase();
+    run.StartContentPhase(group);
     window.loop.exec();
     const double ms = timer.nsecsElapsed() / 1e6;
     if (window.stored != kArticles || window.errors != 0) {

@@ -3,11 +3,8 @@
 #include <QRegularExpression>
 
 #include "collect/CollectTexts.h"
-#include "collect/GetContentState.h"
-#include "collect/GetlistState.h"
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
-#include "engine/Window.h"
 #include "store/Statements.h"
 #include "store/StoreError.h"
 #include "store/TextFunctions.h"
@@ -15,53 +12,23 @@
 
 namespace {
 
-// A pool is freed by the handler of its own last event; the deletion waits until that event
-// has returned into the pool.
-template <typename Pool>
-void Release(std::unique_ptr<Pool>& pool) {
-    if (pool) {
-        pool.release()->deleteLater();
-    }
-}
-
 bool ToId(const QString& text, qint64& id) {
     bool ok = false;
     id = text.trimmed().toLongLong(&ok);
     return ok;
 }
 
+QString Why(const QString& reason) {
+    return reason.isEmpty() ? QString() : "（" + reason + "）";
+}
+
 }  // namespace
 
-TCollectRun::TCollectRun(TWindow& window, TDM1& dm) : m_window(window), m_dm(dm) {}
-
-TCollectRun::~TCollectRun() {
-    // Running requests are cut; the pools go with the run, and the workers' reports find the
-    // run gone (m_alive).
-    for (TThreadPool* pool : {static_cast<TThreadPool*>(m_listPool.get()),
-                              static_cast<TThreadPool*>(m_contentPool.get())}) {
-        if (pool != nullptr) {
-            pool->Stop();
-        }
-    }
-}
+TCollectRun::TCollectRun(TWindow& window, TDM1& dm)
+    : TRun(window, TWindow::TLog::Collect), m_dm(dm) {}
 
 bool TCollectRun::Running() const {
     return m_listPool || m_contentPool;
-}
-
-void TCollectRun::Pump() {
-    // Events handled here may run another worker's report, whose handler would pump again and
-    // keep the first worker waiting until the whole chain has returned: only the outermost
-    // handler pumps.
-    if (m_pumping) {
-        return;
-    }
-    struct Depth {
-        bool& flag;
-        explicit Depth(bool& f) : flag(f) { flag = true; }
-        ~Depth() { flag = false; }
-    } depth(m_pumping);
-    m_window.ProcessEvents();
 }
 
 QStringList TCollectRun::PageAddresses(const QString& keyword, int startPage, int endPage) {
@@ -83,155 +50,201 @@ void TCollectRun::Start(const TInputs& inputs) {
         return;
     }
     m_window.SetCollectRunning(true);
-    m_window.LogCollect(CollectTexts::kStarted);
+    Log(CollectTexts::kStarted);
     try {
+        BeginRun();
+        m_group = inputs.Group;
         m_filterAffiliate = inputs.FilterAffiliate;
+        m_unstored = 0;
+        m_unreachable = false;
         if (!m_listPool) {
-            m_listPool = std::make_unique<TGetlistStatePool>();
-            m_listPool->ReadTimeout = ReadTimeout;
-            m_listPool->OnResult = [this, alive = std::weak_ptr<int>(m_alive)](
-                                       const QString& text, bool, TAdvThreadTask*) {
-                if (alive.lock()) {
-                    OnListReport(text);
-                }
-            };
-            m_listPool->OnFinished = [this](TThreadPool*) { OnListDone(); };
-            m_listPool->OnTerminated = [this](TThreadPool*) { OnListStopped(); };
+            TGetlistStatePool& pool = m_listPool.Create();
+            pool.ReadTimeout = ReadTimeout;
+            pool.OnResult = WhileAlive(
+                [this](const QString& text, bool, TAdvThreadTask*) { OnListReport(text); });
+            pool.OnStatus =
+                WhileAlive([this](const QString& text, TAdvThreadTask*) { OnPageStatus(text); });
+            pool.OnFinished = [this](TThreadPool*) { OnListDone(); };
+            pool.OnTerminated = [this](TThreadPool*) { OnListStopped(); };
         }
-        bool queued = false;
+        int pages = 0;
         try {
             auto record = std::make_unique<TGetlistRecord>();
-            record->GId = inputs.Group;
+            record->GId = m_group;
             record->Urls = PageAddresses(inputs.Keyword, inputs.StartPage, inputs.EndPage);
             record->BlockPattern = CollectTexts::BlockPattern();
             record->ItemPattern = CollectTexts::ItemPattern();
             record->LinkTemplate = CollectTexts::LinkTemplate();
             record->TitlePattern = CollectTexts::TitlePattern();
+            pages = static_cast<int>(record->Urls.size());
             m_listPool->AddTask(0, std::move(record));
-            queued = true;
         } catch (...) {
+            pages = 0;
         }
-        if (queued) {
+        if (pages > 0) {
             m_listPool->Start();
+            BeginProgress(pages);
         } else {
-            Release(m_listPool);
+            m_listPool.Release();
             m_window.ShowInfo(CollectTexts::kNothingToCollectInfo);
-            m_window.LogCollect(CollectTexts::kNothingToCollect);
+            Log(CollectTexts::kNothingToCollect);
             m_window.SetCollectRunning(false);
         }
-    } catch (...) {
-        m_window.ShowSystemError();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
         m_window.SetCollectRunning(false);
     }
+}
+
+void TCollectRun::NotStored(const QString& line) {
+    ++m_unstored;
+    Log(line);
 }
 
 void TCollectRun::OnListReport(const QString& text) {
     if (text.isEmpty()) {
         return;
     }
-    try {
-        TQuery& q = m_dm.query1;
-        for (const QString& entry : SplitText(text, CollectTexts::kEntrySeparator)) {
-            const QStringList pieces = SplitText(entry, CollectTexts::kFieldSeparator);
-            qint64 group = 0;
-            // The group travels as text: anything but a number never reaches a statement.
-            if (pieces.size() <= 2 || !ToId(pieces[2], group)) {
-                continue;
-            }
-            const QString& link = pieces[0];
-            const QString title = StripTags(pieces[1]);
-            m_window.LogCollect(CollectTexts::kCollecting + title);
+    for (const QString& entry : SplitText(text, CollectTexts::kEntrySeparator)) {
+        const QStringList pieces = SplitText(entry, CollectTexts::kFieldSeparator);
+        // The third piece names the group on the wire; the run keeps its own.
+        if (pieces.size() <= 2) {
+            continue;
+        }
+        const QString& link = pieces[0];
+        const QString title = StripTags(pieces[1]);
+        if (!CollectTexts::IsArticleLink(link)) {
+            continue;
+        }
+        try {
+            Log(CollectTexts::kCollecting + title);
+            TQuery& q = m_dm.query1;
             q.Clear();
-            q.Add(Sql::ArticleTitleInGroup(group));
+            q.Add(Sql::ArticleTitleInGroup(m_group));
             q.SetParam("kqtitle", title);
             q.Open();
             const bool exists = q.RecordCount() > 0;
             q.Close();
             q.Clear();
             if (!exists) {
-                m_window.LogCollect(CollectTexts::kAdded + title);
-                q.Add(Sql::AddArticle(group));
+                Log(CollectTexts::kAdded + title);
+                q.Add(Sql::AddArticle(m_group));
                 q.SetParam("ATitle", title);
                 q.SetParam("ALink", link);
             } else {
-                m_window.LogCollect(CollectTexts::kUpdated + title);
-                q.Add(Sql::RefreshArticle(group));
+                Log(CollectTexts::kUpdated + title);
+                q.Add(Sql::RefreshArticle(m_group));
                 q.SetParam("ATitle", title);
                 q.SetParam("ALink", link);
                 q.SetParam("kqlink", link);
             }
             q.ExecSQL();
             q.Close();
-            Pump();
+        } catch (const std::exception& e) {
+            m_dm.query1.Close();
+            NotStored(CollectTexts::kEntryUnstored + title + Why(QString::fromUtf8(e.what())));
         }
-    } catch (...) {
-        // A failed statement drops the rest of this page's report.
+        Pump();
     }
 }
 
+void TCollectRun::OnPageStatus(const QString& text) {
+    const QStringList pieces = SplitText(text, CollectTexts::kFieldSeparator);
+    const QString kind = pieces.value(0);
+    if (kind == "ok") {
+        CountDone(true);
+        return;
+    }
+    if (kind == "unreachable") {
+        m_unreachable = true;
+        NotStored(CollectTexts::kPageUnreachable + pieces.value(1));
+    } else {
+        NotStored(CollectTexts::kPageError + pieces.value(1) + Why(pieces.value(2)));
+    }
+    CountDone(false);
+}
+
 void TCollectRun::OnListDone() {
-    Release(m_listPool);
-    m_window.LogCollect(CollectTexts::kListDone);
+    m_listPool.Release();
+    Log(CollectTexts::kListDone);
     try {
-        StartContentPhase();
-    } catch (...) {
-        Release(m_contentPool);
-        m_window.ShowSystemError();
+        StartContentPhase(m_group);
+    } catch (const std::exception& e) {
+        m_contentPool.Release();
+        EndProgress();
+        ShowError(QString::fromUtf8(e.what()));
         m_window.SetCollectRunning(false);
     }
 }
 
 void TCollectRun::OnListStopped() {
-    Release(m_listPool);
-    m_window.LogCollect(CollectTexts::kListStopped);
-    m_window.SetCollectRunning(false);
+    m_listPool.Release();
+    Finish(CollectTexts::kListStopped);
 }
 
-void TCollectRun::StartContentPhase() {
-    if (!m_contentPool) {
-        m_contentPool = std::make_unique<TGetContentPool>();
-        m_contentPool->ReadTimeout = ReadTimeout;
-        m_contentPool->FilterAffiliate = m_filterAffiliate;
-        m_contentPool->OnStatus = [this, alive = std::weak_ptr<int>(m_alive)](const QString& text,
-                                                                              TAdvThreadTask*) {
-            if (alive.lock()) {
-                OnContentReport(text);
-            }
-        };
-        m_contentPool->OnFinished = [this](TThreadPool*) { OnContentDone(); };
-        m_contentPool->OnTerminated = [this](TThreadPool*) { OnContentStopped(); };
-    }
-    // The selector is read again now: the user may have chosen another group meanwhile.
-    const qint64 group = CurrentGroup ? CurrentGroup() : 0;
-    if (group <= 0) {
-        throw StoreError("no group chosen for the content phase");
-    }
+std::vector<TCollectRun::TArticle> TCollectRun::ArticlesToFetch(qint64 group) {
+    // The rows are read whole before any event is handled: a command run meanwhile may use the
+    // same statement object.
+    std::vector<TArticle> articles;
     TQuery& q = m_dm.query1;
     q.Clear();
     q.Add(Sql::ArticlesToFetch(group));
     q.Open();
-    int queued = 0;
     for (q.First(); !q.Eof(); q.Next()) {
+        articles.push_back({q.FieldByName("AId").toLongLong(), q.FieldByName("ALink").toString()});
+    }
+    q.Close();
+    return articles;
+}
+
+void TCollectRun::StartContentPhase(qint64 group) {
+    if (group <= 0) {
+        throw StoreError("no group chosen for the content phase");
+    }
+    m_group = group;
+    if (!m_contentPool) {
+        TGetContentPool& pool = m_contentPool.Create();
+        pool.ReadTimeout = ReadTimeout;
+        pool.FilterAffiliate = m_filterAffiliate;
+        pool.OnStatus =
+            WhileAlive([this](const QString& text, TAdvThreadTask*) { OnContentReport(text); });
+        pool.OnFinished = [this](TThreadPool*) { OnContentDone(); };
+        pool.OnTerminated = [this](TThreadPool*) { OnContentStopped(); };
+    }
+    int queued = 0;
+    for (const TArticle& article : ArticlesToFetch(group)) {
+        if (StopRequested()) {
+            break;
+        }
+        if (!CollectTexts::IsArticleLink(article.Link)) {
+            Log(CollectTexts::kForeignLink + QString::number(article.AId));
+            continue;
+        }
         try {
             auto record = std::make_unique<TGetContentRecord>();
-            record->AId = q.FieldByName("AId").toLongLong();
+            record->AId = article.AId;
             record->Utf8 = 1;
-            record->Link = q.FieldByName("ALink").toString();
+            record->Link = article.Link;
             record->ContentPattern = CollectTexts::ContentPattern();
             m_contentPool->AddTask(queued, std::move(record));
             ++queued;
         } catch (...) {
         }
-        m_window.ProcessEvents();
+        Pump();
     }
-    q.Close();
-    if (queued > 0) {
+    if (StopRequested()) {
+        // Stop came while the feed was queueing: no worker starts.
+        m_contentPool.Release();
+        Finish(CollectTexts::kContentStopped);
+    } else if (queued > 0) {
         m_contentPool->Start();
-        m_window.LogCollect(CollectTexts::kContentStarted);
+        Log(CollectTexts::kContentStarted);
+        BeginProgress(queued);
     } else {
-        Release(m_contentPool);
+        m_contentPool.Release();
+        EndProgress();
         m_window.ShowInfo(CollectTexts::kNothingToProcessInfo);
-        m_window.LogCollect(CollectTexts::kNothingToProcess);
+        Log(CollectTexts::kNothingToProcess);
         m_window.SetCollectRunning(false);
     }
 }
@@ -240,47 +253,66 @@ void TCollectRun::OnContentReport(const QString& text) {
     if (text.isEmpty()) {
         return;
     }
+    const QStringList pieces = SplitText(text, CollectTexts::kFieldSeparator);
+    qint64 id = 0;
+    if (pieces.size() < 2 || !ToId(pieces[0], id)) {
+        return;
+    }
+    const QString result = pieces[1].isEmpty() ? pieces[1] : StripTags(pieces[1]);
+    const QString number = QString::number(id);
+    bool stored = false;
     try {
-        const QStringList pieces = SplitText(text, CollectTexts::kFieldSeparator);
-        qint64 id = 0;
-        if (pieces.size() < 2 || !ToId(pieces[0], id)) {
-            return;
-        }
-        const QString result = pieces[1].isEmpty() ? pieces[1] : StripTags(pieces[1]);
-        const QString number = QString::number(id);
         TQuery& q = m_dm.query1;
         q.Clear();
-        if (result == "error" || result == "taoke") {
-            m_window.LogCollect((result == "error" ? CollectTexts::kArticleMissing
-                                                   : CollectTexts::kArticleAffiliate) +
-                                number);
+        if (result == CollectTexts::kResultUnreachable) {
+            // The site did not answer: the article is no worse than before and waits.
+            m_unreachable = true;
+            NotStored(CollectTexts::kArticleUnreachable + number);
+        } else if (result == CollectTexts::kResultUnstored) {
+            NotStored(CollectTexts::kArticleUnstored + number + Why(pieces.value(2)));
+        } else if (result == CollectTexts::kResultError ||
+                   result == CollectTexts::kResultAffiliate) {
+            Log((result == CollectTexts::kResultError ? CollectTexts::kArticleMissing
+                                                      : CollectTexts::kArticleAffiliate) +
+                number);
             q.Add(Sql::ContentFailed(id));
+            q.ExecSQL();
         } else {
-            m_window.LogCollect(CollectTexts::kArticleStored + number);
+            Log(CollectTexts::kArticleStored + number);
             if (!result.isEmpty()) {
                 q.Add(Sql::ContentStoredWithTitle(id));
                 q.SetParam("ATitle", result);
             } else {
                 q.Add(Sql::ContentStored(id));
             }
+            q.ExecSQL();
+            stored = true;
         }
-        q.ExecSQL();
         q.Close();
-    } catch (...) {
-        // The article keeps its flags.
+    } catch (const std::exception& e) {
+        m_dm.query1.Close();
+        stored = false;
+        NotStored(CollectTexts::kArticleUnstored + number + Why(QString::fromUtf8(e.what())));
     }
+    CountDone(stored);
     Pump();
 }
 
 void TCollectRun::OnContentDone() {
-    Release(m_contentPool);
-    m_window.LogCollect(CollectTexts::kContentDone);
-    m_window.SetCollectRunning(false);
+    m_contentPool.Release();
+    Finish(CollectTexts::kContentDone);
 }
 
 void TCollectRun::OnContentStopped() {
-    Release(m_contentPool);
-    m_window.LogCollect(CollectTexts::kContentStopped);
+    m_contentPool.Release();
+    Finish(CollectTexts::kContentStopped);
+}
+
+void TCollectRun::Finish(const QString& closingLine) {
+    EndProgress();
+    Log(m_unstored > 0
+            ? closingLine + Why(CollectTexts::kUnstoredCount + QString::number(m_unstored))
+            : closingLine);
     m_window.SetCollectRunning(false);
 }
 
@@ -288,22 +320,19 @@ void TCollectRun::Stop() {
     try {
         const bool codeFetch = CodeFetchRunning && CodeFetchRunning();
         if (codeFetch || m_contentPool || m_listPool) {
-            m_window.LogCollect(CollectTexts::kStopping);
+            RequestStop();
+            Log(CollectTexts::kStopping);
         } else {
-            m_window.LogCollect(CollectTexts::kAlreadyStopped);
+            Log(CollectTexts::kAlreadyStopped);
             m_window.SetCollectRunning(false);
         }
         if (codeFetch && StopCodeFetch) {
             StopCodeFetch();
         }
-        if (m_contentPool) {
-            m_contentPool->Stop();
-        }
-        if (m_listPool) {
-            m_listPool->Stop();
-        }
-    } catch (...) {
-        m_window.ShowSystemError();
+        m_contentPool.Stop();
+        m_listPool.Stop();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
         m_window.SetCollectRunning(false);
     }
 }

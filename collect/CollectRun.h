@@ -1,20 +1,22 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
-#include <memory>
+
+#include "collect/GetContentState.h"
+#include "collect/GetlistState.h"
+#include "engine/Run.h"
 
 class TDM1;
-class TWindow;
-class TGetlistStatePool;
-class TGetContentPool;
 
-// The window side of an article collection run: the list phase (result pages on one worker,
-// each page's articles inserted or refreshed in the group) and then the content phase (every
-// unprocessed article of the group fetched on 30 workers, stored or rejected). The feeds and
-// the report handlers run on the window thread and write the store through query1; progress
-// goes to the collection log. Used alike by the window, the headless program and the tests.
-class TCollectRun {
+// An article collection run: the list phase (result pages on one worker, each page's articles
+// inserted or refreshed in the group) and then the content phase (every unprocessed article of
+// the group fetched on 30 workers, stored or rejected). Both phases keep the group the run
+// started with. The feeds and the report handlers run on the window thread and write the store
+// through query1; progress goes to the collection log. Used alike by the window, the headless
+// program and the tests.
+class TCollectRun : public TRun {
   public:
     struct TInputs {
         QString Keyword;
@@ -25,12 +27,7 @@ class TCollectRun {
     };
 
     TCollectRun(TWindow& window, TDM1& dm);
-    ~TCollectRun();
-    TCollectRun(const TCollectRun&) = delete;
-    TCollectRun& operator=(const TCollectRun&) = delete;
 
-    // The group the selector shows at this moment; the content phase reads it when it starts.
-    std::function<qint64()> CurrentGroup;
     // The other run that the collection's Stop also stops: the affiliate code fetch.
     std::function<bool()> CodeFetchRunning;
     std::function<void()> StopCodeFetch;
@@ -39,32 +36,44 @@ class TCollectRun {
 
     void Start(const TInputs& inputs);
     void Stop();
-    bool Running() const;
+    bool Running() const override;
 
-    // The content phase on its own, as the end of the list phase starts it.
-    void StartContentPhase();
+    // The content phase on its own for the group, as the end of the list phase starts it.
+    void StartContentPhase(qint64 group);
+
+    // Records of the last run that were neither stored nor marked: a site that could not be
+    // reached, a file or a statement that failed. The next run takes those articles again.
+    int Unstored() const { return m_unstored; }
+    // The last run could not reach the search site or an article's site.
+    bool Unreachable() const { return m_unreachable; }
 
     // The report handlers, on the window thread.
     void OnListReport(const QString& text);
+    void OnPageStatus(const QString& text);
     void OnContentReport(const QString& text);
 
     // The addresses of the result pages from low to high, the keyword form-encoded in GBK.
     static QStringList PageAddresses(const QString& keyword, int startPage, int endPage);
 
   private:
+    struct TArticle {
+        qint64 AId = 0;
+        QString Link;
+    };
+
     void OnListDone();
     void OnListStopped();
     void OnContentDone();
     void OnContentStopped();
-    // Lets the window handle pending events between the entries of a report.
-    void Pump();
+    void Finish(const QString& closingLine);
+    void NotStored(const QString& line);
+    std::vector<TArticle> ArticlesToFetch(qint64 group);
 
-    // Workers keep copies of the report handlers: they reach this run only while it lives.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-    TWindow& m_window;
     TDM1& m_dm;
+    qint64 m_group = 0;
     bool m_filterAffiliate = true;
-    bool m_pumping = false;
-    std::unique_ptr<TGetlistStatePool> m_listPool;
-    std::unique_ptr<TGetContentPool> m_contentPool;
+    int m_unstored = 0;
+    bool m_unreachable = false;
+    TPoolSlot<TGetlistStatePool> m_listPool;
+    TPoolSlot<TGetContentPool> m_contentPool;
 };

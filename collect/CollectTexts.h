@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include "engine/OutsideHosts.h"
 
@@ -47,6 +48,32 @@ inline constexpr char kEntrySeparator[] = "|**|";
 inline constexpr char kFieldSeparator[] = "|$|";
 inline constexpr char kUrlSeparator[] = "|*|";
 
+// An article address that a result page may name: plain http on the search host itself, no
+// user part (a path beginning with "@" would lead elsewhere), no other port, no separator.
+inline bool IsArticleLink(const QString& link) {
+    if (link.contains(kEntrySeparator) || link.contains(kFieldSeparator)) {
+        return false;
+    }
+    const QUrl url(link, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == "http" && url.userInfo().isEmpty() &&
+           url.port() == -1 && url.host().compare(SearchHost(), Qt::CaseInsensitive) == 0;
+}
+
+// Page text with the report separators taken out, however they were nested.
+inline QString WithoutSeparators(QString text) {
+    while (text.contains(kEntrySeparator) || text.contains(kFieldSeparator)) {
+        text.remove(kEntrySeparator).remove(kFieldSeparator);
+    }
+    return text;
+}
+
+// The content report's results beside a title: the page was not read or held no text, it
+// carries affiliate links, the site was not reached, the text could not be stored.
+inline constexpr char kResultError[] = "error";
+inline constexpr char kResultAffiliate[] = "taoke";
+inline constexpr char kResultUnreachable[] = "unreachable";
+inline constexpr char kResultUnstored[] = "unstored";
+
 inline constexpr char kChooseGroup[] = "请先选择要保存的分类！";
 inline constexpr char kStarted[] = "采集任务开始...";
 inline constexpr char kNothingToCollectInfo[] = "没有要采集的任务！";
@@ -66,5 +93,12 @@ inline constexpr char kArticleAffiliate[] = "处理文章错误(包含淘客链�
 inline constexpr char kArticleStored[] = "处理文章成功，编号：";
 inline constexpr char kContentDone[] = "处理任务已经完成...";
 inline constexpr char kContentStopped[] = "处理任务被终止...";
+inline constexpr char kPageUnreachable[] = "无法连接搜索网站，结果页未能读取：";
+inline constexpr char kPageError[] = "结果页无法解析：";
+inline constexpr char kArticleUnreachable[] = "无法连接文章所在网站，文章留待下次处理，编号：";
+inline constexpr char kArticleUnstored[] = "文章未能保存，留待下次处理，编号：";
+inline constexpr char kEntryUnstored[] = "文章未能保存：";
+inline constexpr char kForeignLink[] = "文章地址不在搜索网站上，已跳过，编号：";
+inline constexpr char kUnstoredCount[] = "未能保存或未能连接的记录：";
 
 }  // namespace CollectTexts

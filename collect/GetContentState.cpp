@@ -1,5 +1,7 @@
 #include "collect/GetContentState.h"
 
+#include <algorithm>
+
 #include "collect/CollectTexts.h"
 #include "engine/Pattern.h"
 #include "store/TextFile.h"
@@ -10,31 +12,51 @@ constexpr int kContentOptions = TPattern::CaseInsensitive | TPattern::MultiLine 
 
 }  // namespace
 
-QString TGetContentState::Classify(const QString& page) const {
-    if (page.trimmed().isEmpty()) {
-        return "error";
+QString TGetContentState::Classify(QString page) const {
+    // The page is handed on rather than copied: at most two copies of it live at once.
+    const bool blank = std::all_of(page.cbegin(), page.cend(), [](QChar c) { return c.isSpace(); });
+    if (blank) {
+        return CollectTexts::kResultError;
     }
-    const QString content = TPattern::Cached(ContentPattern, kContentOptions).FirstGroup(page);
+    QByteArray utf8 = page.toUtf8();
+    page = QString();
+    QString content = TPattern::Cached(ContentPattern, kContentOptions).FirstGroupUtf8(utf8);
+    utf8 = QByteArray();
     if (content.isEmpty()) {
-        return "error";
+        return CollectTexts::kResultError;
     }
     for (const QString& signature : CollectTexts::AffiliateSignatures()) {
         if (content.contains(signature, Qt::CaseSensitive)) {
-            return "taoke";
+            return CollectTexts::kResultAffiliate;
         }
     }
-    // A missing folder raises here: the task ends without a report and the article waits for
-    // the next run.
-    TextFile::Write(TextFile::ArticlePath(AId), content.trimmed());
+    TextFile::Write(TextFile::ArticlePath(AId), std::move(content).trimmed());
     return "";
 }
 
 void TGetContentState::Process() {
     Utf8Response = Utf8;
     HttpGet(Link);
-    const QString result = Classify(Response);
+    if (LastAborted) {
+        return;
+    }
+    QString result;
+    QString reason;
+    if (LastUnreachable) {
+        result = CollectTexts::kResultUnreachable;
+    } else {
+        try {
+            result = Classify(std::move(Response));
+        } catch (const std::exception& e) {
+            // A file that cannot be written or a page the pattern gives up on: the article is
+            // not marked, so the next run takes it again.
+            result = CollectTexts::kResultUnstored;
+            reason = QString::fromUtf8(e.what());
+        }
+    }
+    Response.clear();
     ReportStatus(QString::number(AId) + CollectTexts::kFieldSeparator + result +
-                 CollectTexts::kFieldSeparator);
+                 CollectTexts::kFieldSeparator + CollectTexts::WithoutSeparators(reason));
 }
 
 TGetContentPool::TGetContentPool() {

@@ -13,7 +13,8 @@ struct TGetContentRecord : TTaskPayload {
 };
 
 // Fetches one article page, rejects it when it carries affiliate links of others, otherwise
-// writes its text to the article's file; reports AId "|$|" result "|$|".
+// writes its text to the article's file; reports AId "|$|" result "|$|" reason. A request cut
+// by Stop is not reported, so its article stays for the next run.
 class TGetContentState : public THTTPtask {
     Q_OBJECT
   public:
@@ -24,8 +25,9 @@ class TGetContentState : public THTTPtask {
     QString ContentPattern;
     bool FilterAffiliate = true;  // handed over from the tab; no step reads it
 
-    // "error", "taoke" or "" (stored), for a fetched page; writes the file when stored.
-    QString Classify(const QString& page) const;
+    // "error", "taoke" or "" (stored), for a fetched page; writes the file when stored. Raises
+    // StoreError when the file cannot be written, TPatternError when the pattern gave up.
+    QString Classify(QString page) const;
 
   protected:
     void Process() override;

@@ -32,22 +32,44 @@ std::optional<QString> TGetlistState::ParsePage(const QString& page) const {
     for (qsizetype i = 0; i < links.size(); ++i) {
         // A link without its title stands for its own title.
         const QString title = i < titles.size() ? titles[i] : links[i];
-        entries << links[i] + CollectTexts::kFieldSeparator + title +
-                       CollectTexts::kFieldSeparator + QString::number(GId);
+        if (!CollectTexts::IsArticleLink(links[i])) {
+            continue;
+        }
+        entries << links[i] + CollectTexts::kFieldSeparator +
+                       CollectTexts::WithoutSeparators(title) + CollectTexts::kFieldSeparator +
+                       QString::number(GId);
     }
     return entries.join(CollectTexts::kEntrySeparator);
 }
 
 void TGetlistState::Process() {
     for (const QString& url : Urls) {
+        if (Terminated()) {
+            return;
+        }
         Utf8Response = false;
         HttpGet(url);
-        if (Response.trimmed().isEmpty()) {
+        if (LastAborted) {
+            return;
+        }
+        if (LastUnreachable) {
+            ReportStatus(PageStatus("unreachable", url, {}));
             continue;
         }
-        if (const std::optional<QString> report = ParsePage(Response)) {
+        std::optional<QString> report;
+        try {
+            if (!Response.trimmed().isEmpty()) {
+                report = ParsePage(Response);
+            }
+        } catch (const TPatternError& e) {
+            ReportStatus(PageStatus("error", url, QString::fromUtf8(e.what())));
+            continue;
+        }
+        Response.clear();
+        if (report) {
             ReportResult(*report, true);
         }
+        ReportStatus(PageStatus("ok", url, {}));
     }
 }
 

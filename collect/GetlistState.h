@@ -21,7 +21,9 @@ struct TGetlistRecord : TTaskPayload {
 };
 
 // Fetches the result pages one after another and reports each page's articles as
-// link "|$|" title "|$|" group entries joined by "|**|".
+// link "|$|" title "|$|" group entries joined by "|**|" (ReportResult). Every page also gets a
+// status report (ReportStatus): "ok", "unreachable" or "error" + "|$|" + address + "|$|" +
+// reason. A stop request ends the task before the next page; a page cut by it is not reported.
 class TGetlistState : public THTTPtask {
     Q_OBJECT
   public:
@@ -34,8 +36,14 @@ class TGetlistState : public THTTPtask {
     QString TitlePattern;
 
     // One page's report from its HTML: nothing when the page holds no result block, an empty
-    // text when the block holds no link.
+    // text when the block holds no link. Page text never forges an entry: links that leave the
+    // search host or carry a separator are dropped, separators are taken out of titles.
+    // Raises TPatternError when a pattern gave up on the page.
     std::optional<QString> ParsePage(const QString& page) const;
+
+    static QString PageStatus(const QString& kind, const QString& url, const QString& reason) {
+        return kind + "|$|" + url + "|$|" + reason;
+    }
 
   protected:
     void Process() override;

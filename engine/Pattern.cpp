@@ -82,15 +82,35 @@ const TPattern& TPattern::Cached(const QString& pattern, int options) {
     return *slot;
 }
 
+int TPattern::Match(const QByteArray& subject, size_t start, void* matchData) const {
+    auto* data = static_cast<pcre2_match_data*>(matchData);
+    pcre2_match_context* context = nullptr;
+    if (m_matchLimit > 0) {
+        context = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(context, m_matchLimit);
+    }
+    const int rc = pcre2_match(Compiled(m_code), reinterpret_cast<PCRE2_SPTR>(subject.constData()),
+                               static_cast<PCRE2_SIZE>(subject.size()), start,
+                               PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, data, context);
+    pcre2_match_context_free(context);
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(rc, message, sizeof message);
+        throw TPatternError(reinterpret_cast<const char*>(message));
+    }
+    return rc;
+}
+
 QString TPattern::FirstGroup(const QString& subject) const {
+    return FirstGroupUtf8(subject.toUtf8());
+}
+
+QString TPattern::FirstGroupUtf8(const QByteArray& bytes) const {
     if (m_code == nullptr) {
         return {};
     }
-    const QByteArray bytes = subject.toUtf8();
     MatchData match(Compiled(m_code));
-    const int rc = pcre2_match(Compiled(m_code), reinterpret_cast<PCRE2_SPTR>(bytes.constData()),
-                               static_cast<PCRE2_SIZE>(bytes.size()), 0,
-                               PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, match.data, nullptr);
+    const int rc = Match(bytes, 0, match.data);
     return rc > 0 ? Group(bytes, match.data, rc) : QString();
 }
 
@@ -104,9 +124,7 @@ QStringList TPattern::AllGroups(const QString& subject) const {
     PCRE2_SIZE start = 0;
     const auto length = static_cast<PCRE2_SIZE>(bytes.size());
     while (start <= length) {
-        const int rc =
-            pcre2_match(Compiled(m_code), reinterpret_cast<PCRE2_SPTR>(bytes.constData()), length,
-                        start, PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, match.data, nullptr);
+        const int rc = Match(bytes, start, match.data);
         if (rc <= 0) {
             break;
         }

@@ -3,6 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
+
+// A match gave up (PCRE2's match, depth or heap limit, or the JIT stack ran out): the page
+// could not be read, which is not the same as finding nothing.
+class TPatternError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 // A Perl-compatible pattern as the page parsers use them: compiled once (and JIT-compiled),
 // matched as UTF-8 with the "any" newline convention and the not-empty option, subject and
@@ -24,12 +32,21 @@ class TPattern {
     // The compiled form of a pattern, made on first use and kept for the process.
     static const TPattern& Cached(const QString& pattern, int options);
 
-    // Group 1 of the first match, empty when nothing matches.
+    // Group 1 of the first match, empty when nothing matches; raises TPatternError when the
+    // match gave up.
     QString FirstGroup(const QString& subject) const;
-    // Group 1 of every match, left to right.
+    // The same on a subject already in UTF-8, so a caller can free its own copy first.
+    QString FirstGroupUtf8(const QByteArray& subject) const;
+    // Group 1 of every match, left to right; raises TPatternError when a match gave up.
     QStringList AllGroups(const QString& subject) const;
 
+    // Lowers PCRE2's match limit for every later match of this pattern (tests).
+    void SetMatchLimit(uint32_t limit) { m_matchLimit = limit; }
+
   private:
+    int Match(const QByteArray& subject, size_t start, void* matchData) const;
+
+    uint32_t m_matchLimit = 0;  // 0: PCRE2's default
     // The compiled pattern (a pcre2_code), freed with it; empty when the pattern is invalid.
     std::unique_ptr<void, void (*)(void*)> m_code;
 };

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTime>
 
+struct TRunProgress;
+
 // The window as the runs see it: four status logs, three message boxes, the run button pairs
 // and the processing of pending window events. The main window implements it with widgets, the
 // headless program with standard output, the tests with a recorder. Window thread only.
@@ -22,6 +24,16 @@ class TWindow {
     virtual void SetPostRunning(bool running) = 0;
     // Handles pending window events, so the window stays responsive inside long loops.
     virtual void ProcessEvents() = 0;
+    // A run's counts changed (or it ended: !progress.Active). Called often; show it sparingly.
+    virtual void ShowProgress(TLog, const TRunProgress&) {}
+    // The general error message; the error's own words go to the log, where a user can copy
+    // them into a report.
+    virtual void ShowSystemError(TLog log, const QString& detail) {
+        if (!detail.isEmpty()) {
+            Log(log, kErrorDetail + detail);
+        }
+        ShowSystemError();
+    }
 
     void LogBrowser(const QString& message) { Log(TLog::Browser, message); }
     void LogCollect(const QString& message) { Log(TLog::Collect, message); }
@@ -29,6 +41,7 @@ class TWindow {
     void LogProducts(const QString& message) { Log(TLog::Products, message); }
 
     static constexpr char kSystemErrorText[] = "系统错误，请重试，如果不能解决，请联系管理员！";
+    static constexpr char kErrorDetail[] = "错误：";
 
     // "HH:mm:ss - message", the line a status log shows.
     static QString LogLine(const QTime& time, const QString& message) {

@@ -1,6 +1,7 @@
 #include "store/TextFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "store/AppFolder.h"
@@ -44,19 +45,22 @@ QString NormalizeLines(const QString& text) {
     return out;
 }
 
-void Write(const QString& path, const QString& text, bool ownerOnly) {
-    QFile file(path);
+void Write(const QString& path, QString text, bool ownerOnly) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw StoreError("cannot write " + path + ": " + file.errorString());
+    }
+    // The new file is private before any byte of it is written.
     const auto permissions = ownerOnly ? (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                                        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (ownerOnly && file.exists() && !file.setPermissions(permissions)) {
-        throw StoreError("cannot protect " + path);
+    if (!file.setPermissions(permissions)) {
+        throw StoreError("cannot protect " + path + ": " + file.errorString());
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, permissions)) {
-        throw StoreError("cannot write " + path + ": " + file.errorString());
-    }
-    const QByteArray bytes = ToNarrow(NormalizeLines(text));
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    text = NormalizeLines(text);
+    const QByteArray bytes = ToNarrow(text);
+    text = QString();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         throw StoreError("cannot write " + path + ": " + file.errorString());
     }
 }

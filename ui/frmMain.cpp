@@ -145,7 +145,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
     BuildTray();
 
     m_collect = std::make_unique<TCollectRun>(*this, *m_dm);
-    m_collect->CurrentGroup = [this] { return cbbG->currentData().toLongLong(); };
 }
 
 TForm1::~TForm1() {

@@ -49,7 +49,6 @@ class CollectRunTest : public ::testing::Test {
         other = AddGroup("h");
         run = std::make_unique<TCollectRun>(window, *dm);
         run->ReadTimeout = 5000;
-        run->CurrentGroup = [this] { return currentGroup ? currentGroup : group; };
     }
     void TearDown() override {
         run.reset();
@@ -114,7 +113,6 @@ class CollectRunTest : public ::testing::Test {
     std::unique_ptr<TCollectRun> run;
     qint64 group = 0;
     qint64 other = 0;
-    qint64 currentGroup = 0;
 };
 
 TEST_F(CollectRunTest, PageAddressesRunFromTheLowerPageAndCarryTheKeywordInGbk) {
@@ -215,7 +213,7 @@ TEST_F(CollectRunTest, AFailedPageIsSkippedAndTheNextStillFetched) {
 }
 
 TEST_F(CollectRunTest, StopDuringTheListPhaseEndsWithoutContents) {
-    // The first page hangs until the stop cuts it; the task still fetches the other two.
+    // The first page hangs until the stop cuts it; no further page is fetched.
     sites.Handle("blog.soso.com", "/qz.q", [this](const httplib::Request& q, httplib::Response& r) {
         if (q.get_param_value("pg") == "1") {
             sites.WaitWhileRunning(20000);
@@ -232,8 +230,8 @@ TEST_F(CollectRunTest, StopDuringTheListPhaseEndsWithoutContents) {
     EXPECT_TRUE(Log().contains("正在停止..."));
     EXPECT_EQ(Log().last(), "采集任务被终止...");
     EXPECT_FALSE(Log().contains("处理任务开始..."));
-    EXPECT_EQ(Rows(group).size(), 2u) << "the pages after the cut one are still stored";
-    EXPECT_EQ(Rows(group)[0].chuli, 0);
+    EXPECT_TRUE(Rows(group).empty());
+    EXPECT_EQ(SearchedPages(), std::vector<std::string>({"1"}));
 }
 
 TEST_F(CollectRunTest, StopWhileIdleAndStartWithoutAGroup) {
@@ -289,7 +287,7 @@ TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChanges
     EXPECT_TRUE(Log().contains(QString("处理文章成功，编号：%1").arg(rows[1].id)));
 }
 
-TEST_F(CollectRunTest, TheContentPhaseTakesTheGroupChosenWhenItStarts) {
+TEST_F(CollectRunTest, BothPhasesKeepTheGroupTheRunStartedWith) {
     sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
         r.set_content(ResultPage({{"/n", "1"}}, {"new"}), "text/html; charset=gbk");
     });
@@ -302,10 +300,10 @@ TEST_F(CollectRunTest, TheContentPhaseTakesTheGroupChosenWhenItStarts) {
     dm->qry1.SetParam("ATitle", "left over");
     dm->qry1.SetParam("ALink", "http://blog.soso.com/n");
     dm->qry1.ExecSQL();
-    currentGroup = other;
     Collect("x", 1, 1);
-    EXPECT_EQ(Rows(group)[0].chuli, 0) << "the new article's group was not processed";
-    EXPECT_EQ(Rows(other)[0].success, -1);
+    ASSERT_EQ(Rows(group).size(), 1u);
+    EXPECT_EQ(Rows(group)[0].success, -1);
+    EXPECT_EQ(Rows(other)[0].chuli, 0) << "another group's article was fetched";
 }
 
 TEST_F(CollectRunTest, LongLinksTravelWhole) {
