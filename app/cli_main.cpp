@@ -113,7 +113,6 @@ int Collect(QCoreApplication& app, const QStringList& args) {
 
     TConsoleWindow window;
     TCollectRun run(window, dm);
-    run.CurrentGroup = [group] { return group; };
     bool started = false;
     bool ended = false;
     window.OnIdle = [&] {
