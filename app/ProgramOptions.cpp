@@ -1,5 +1,7 @@
 #include "app/ProgramOptions.h"
 
+#include <cstdio>
+
 #include "engine/OutsideHosts.h"
 #include "store/AppFolder.h"
 
@@ -26,6 +28,19 @@ bool Apply(QStringList& args, QString& error) {
         rest << arg;
     }
     args = rest;
+    return true;
+}
+
+QString Version() {
+    return QStringLiteral(VELTRO_VERSION);
+}
+
+bool PrintVersion(const QStringList& args, const char* program) {
+    if (!args.contains("--version")) {
+        return false;
+    }
+    std::printf("%s %s\n", program, VELTRO_VERSION);
+    std::fflush(stdout);
     return true;
 }
 

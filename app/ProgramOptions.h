@@ -10,4 +10,11 @@ namespace ProgramOptions {
 
 bool Apply(QStringList& args, QString& error);
 
+// The version of the build, from the project's version ("1.0.0").
+QString Version();
+
+// When args holds --version, prints "PROGRAM VERSION" on standard output and returns true: the
+// program then ends with status 0 before it opens anything.
+bool PrintVersion(const QStringList& args, const char* program);
+
 }  // namespace ProgramOptions

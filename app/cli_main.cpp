@@ -241,6 +241,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Veltro");
     QStringList args = app.arguments().mid(1);
+    if (ProgramOptions::PrintVersion(args, "veltro-cli")) {
+        return 0;
+    }
     QString error;
     if (!ProgramOptions::Apply(args, error)) {
         return Usage(error);

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Veltro");
     QStringList args = app.arguments().mid(1);
+    if (ProgramOptions::PrintVersion(args, "veltro")) {
+        return 0;
+    }
     QString error;
     if (!ProgramOptions::Apply(args, error)) {
         std::fprintf(stderr, "veltro: %s\n", qPrintable(error));
@@ -22,9 +25,9 @@ int main(int argc, char** argv) {
         dm.qry1.Clear();
         dm.qry1.Add("SELECT COUNT(*) FROM Q_TaokeGroup");
         dm.qry1.Open();
-        std::printf("Veltro 1.0\ndata folder: %s\nstore: %s (%d groups)\n",
-                    qPrintable(AppFolder::Path()), qPrintable(StoreConnection::DatabasePath()),
-                    dm.qry1.Field(0).toInt());
+        std::printf("Veltro %s\ndata folder: %s\nstore: %s (%d groups)\n",
+                    qPrintable(ProgramOptions::Version()), qPrintable(AppFolder::Path()),
+                    qPrintable(StoreConnection::DatabasePath()), dm.qry1.Field(0).toInt());
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro: %s\n", e.what());
         return 1;

@@ -1,9 +1,11 @@
 // veltro: the window program. Options: --data-dir DIR, --sites HOST:PORT, --demo (serves the
-// stand-in sites in-process and routes every outside host to them).
+// stand-in sites in-process and routes every outside host to them), --quit-when-loaded (ends
+// the program once the window is shown and its browser has loaded the start page: status 0, or
+// 1 when no page has loaded within a minute), --version.
 #include <unistd.h>
 #include <QApplication>
-#include <QMessageBox>
-#include <QStandardPaths>
+#include <QTimer>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <memory>
@@ -12,7 +14,35 @@
 #include "app/ProgramOptions.h"
 #include "engine/OutsideHosts.h"
 #include "sites/SitesServer.h"
+#include "ui/Browser.h"
 #include "ui/frmMain.h"
+
+namespace {
+
+constexpr int kLoadBoundMs = 60000;
+
+// Ends the program through the window's own closing once its browser has loaded a page; the
+// close waits for the event loop, since closing releases the browser that is still signalling.
+void QuitWhenLoaded(TForm1& window) {
+    QObject::connect(window.Browser(), &QWebEngineView::loadFinished, &window, [&window](bool ok) {
+        if (!ok) {
+            std::fprintf(stderr, "veltro: a page did not load\n");
+            return;
+        }
+        if (!window.isVisible()) {
+            return;
+        }
+        std::printf("veltro: window shown, page loaded\n");
+        std::fflush(stdout);
+        QTimer::singleShot(0, &window, &QWidget::close);
+    });
+    QTimer::singleShot(kLoadBoundMs, &window, [] {
+        std::fprintf(stderr, "veltro: no page loaded within %d s\n", kLoadBoundMs / 1000);
+        QApplication::exit(1);
+    });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName("Veltro");
@@ -20,7 +50,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
     }
+    if (ProgramOptions::PrintVersion(args, "veltro")) {
+        return 0;
+    }
     const bool demo = args.removeAll("--demo") > 0;
+    const bool quitWhenLoaded = args.removeAll("--quit-when-loaded") > 0;
     QString error;
     if (!ProgramOptions::Apply(args, error)) {
         std::fprintf(stderr, "veltro: %s\n", qPrintable(error));
@@ -53,6 +87,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName("Veltro");
+    QApplication::setApplicationVersion(ProgramOptions::Version());
     TForm1 window;
     if (demo) {
         try {
@@ -60,6 +95,9 @@ int main(int argc, char** argv) {
         } catch (...) {
             // The demo simply starts without sample products.
         }
+    }
+    if (quitWhenLoaded) {
+        QuitWhenLoaded(window);
     }
     window.Startup();
     window.showMaximized();

@@ -1,6 +1,6 @@
 #include "engine/Gbk.h"
 
-#include "store/TextFunctions.h"
+#include "base/CodePage.h"
 
 namespace Gbk {
 

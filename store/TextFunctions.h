@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "base/CodePage.h"
+
 // Reversible scrambling of stored credentials, and the two text helpers the task reports rely on.
 // Plain functions without state, safe on any thread.
 
@@ -29,11 +31,6 @@ QStringList SplitText(const QString& text, const QString& delimiter);
 
 // Drops every HTML tag: "<" opens a tag, ">" closes one, both are dropped; nothing is decoded.
 QString StripTags(const QString& text);
-
-// Text in a named code page ("GBK", "GB18030"). ASCII, the same in every code page used here,
-// skips the converter, whose opening costs more than converting a page.
-QByteArray EncodeCodePage(const char* codePage, const QString& text);
-QString DecodeCodePage(const char* codePage, const QByteArray& bytes);
 
 // The code page of the side files and of scrambled texts: GB18030, which equals GBK for every
 // GBK character and holds every other character too.
