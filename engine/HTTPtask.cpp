@@ -33,6 +33,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         request.Method = method == "hmPost" ? "POST" : "GET";
         request.Url = url;
         request.ReadTimeoutMs = ReadTimeout;
+        request.MaxBodyBytes = MaxResponseBytes;
         request.Cookie = CookieText.toUtf8();
         request.Referer = Referer.toUtf8();
         request.Host = HostHeader.toUtf8();
@@ -54,19 +55,23 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         for (const QByteArray& line : result.Headers) {
             ResponseHeaders << QString::fromLatin1(line);
         }
-        return result.Body;
+        return std::move(result.Body);
     } catch (...) {
         return {};
     }
 }
 
+// A page is held at most twice: the previous response goes before the request, and the raw
+// bytes go as soon as they are decoded.
 void THTTPtask::HttpGet(const QString& url) {
+    Response.clear();
     QStringList noFields;
     const QByteArray body = Request("hmGet", url, noFields);
     Response = Utf8Response ? QString::fromUtf8(body) : Gbk::Decode(body);
 }
 
 void THTTPtask::HttpPost(const QString& url, QStringList& fields) {
+    Response.clear();
     const QByteArray body = Request("hmPost", url, fields);
     Response = Gbk::Decode(body);
 }

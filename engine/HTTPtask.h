@@ -21,6 +21,8 @@ class THTTPtask : public TAdvThreadTask {
     bool GbkForm = false;
     bool RawForm = false;
     bool Utf8Response = false;
+    // A response body larger than this, counted after decoding, fails its request.
+    qint64 MaxResponseBytes = THttpClient::kMaxBodyBytes;
     // The final response's header lines of the last request, "Name: value".
     QStringList ResponseHeaders;
     // How the last request failed, when it did: cut by Abort, or the site was not reached.

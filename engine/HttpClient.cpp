@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <algorithm>
 
@@ -25,41 +26,11 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The open connections, shared by every client as a browser shares its sockets: a worker's
-// first request finds a kept-alive connection of an ended worker instead of connecting again.
-// Cookies and settings stay each client's own. Lives to the end of the process.
-class SharedConnections {
-  public:
-    static CURLSH* Handle() {
-        static SharedConnections shared;
-        return shared.m_share;
-    }
-
-  private:
-    SharedConnections() {
-        GlobalInit();
-        m_share = curl_share_init();
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &SharedConnections::Lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &SharedConnections::Unlock);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    }
-    // Left to the end of the process: a worker may still be ending while statics go.
-    ~SharedConnections() = default;
-
-    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-        static_cast<SharedConnections*>(self)->m_locks[data].lock();
-    }
-    static void Unlock(CURL*, curl_lock_data data, void* self) {
-        static_cast<SharedConnections*>(self)->m_locks[data].unlock();
-    }
-
-    CURLSH* m_share = nullptr;
-    std::mutex m_locks[CURL_LOCK_DATA_LAST];
-};
-
 // Each worker thread drives its transfers through a multi handle of its own, kept for the
-// thread's life, so that Abort can wake a transfer that waits for data.
+// thread's life, so that Abort can wake a transfer that waits for data. The multi handle's
+// connection cache is the thread's: the next worker on the same thread finds the connections
+// kept alive by the last one. Connections are never shared across threads, which libcurl does
+// not support for concurrently running transfers.
 CURLM* ThreadMulti() {
     struct Multi {
         Multi() {
@@ -91,8 +62,10 @@ Slist MakeList(const QList<QByteArray>& lines) {
 THttpClient::THttpClient() {
     GlobalInit();
     m_easy = curl_easy_init();
-    curl_easy_setopt(m_easy, CURLOPT_SHARE, SharedConnections::Handle());
     curl_easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
+    // Without these a page could send the client to file:, ftp:, gopher: and other schemes.
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // An empty cookie file switches the in-memory cookie store on.
     curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
 }
@@ -126,9 +99,15 @@ void THttpClient::TouchData() {
 
 size_t THttpClient::OnBody(char* data, size_t size, size_t count, void* self) {
     auto* client = static_cast<THttpClient*>(self);
-    client->m_body.append(data, static_cast<qsizetype>(size * count));
+    const size_t bytes = size * count;
+    // The bytes come decoded, so the cap holds for chunked bodies and deflate bombs alike, which
+    // an announced-length limit cannot see. A short count aborts the transfer.
+    if (client->m_body.size() + static_cast<qint64>(bytes) > client->m_maxBodyBytes) {
+        return 0;
+    }
+    client->m_body.append(data, static_cast<qsizetype>(bytes));
     client->TouchData();
-    return size * count;
+    return bytes;
 }
 
 size_t THttpClient::OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -164,6 +143,10 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "deflate");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ReadTimeoutMs));
+    // The write callback holds every body to the cap; libcurl's limit refuses an announced
+    // oversized body before any of it arrives.
+    m_maxBodyBytes = request.MaxBodyBytes;
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpClient::OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpClient::OnHeader);
@@ -207,6 +190,9 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         m_inRequest = true;
         m_aborted = false;
     }
+    // The request's time bounds are kept here rather than by libcurl, which stops a few
+    // milliseconds early on its own clock.
+    const QDeadlineTimer whole(qint64{request.ReadTimeoutMs} * kWholeRequestFactor);
     TouchData();
     curl_multi_add_handle(m_multi, easy);
     bool failed = false;
@@ -228,12 +214,13 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
             }
         }
         const qint64 idle = NowMs() - m_lastDataMs;
-        if (idle >= request.ReadTimeoutMs) {
+        if (idle >= request.ReadTimeoutMs || whole.hasExpired()) {
             failed = true;
             timedOut = true;
             break;
         }
-        const int wait = static_cast<int>(std::min<qint64>(request.ReadTimeoutMs - idle, 1000));
+        const int wait = static_cast<int>(
+            std::min({request.ReadTimeoutMs - idle, whole.remainingTime(), qint64{1000}}));
         curl_multi_poll(m_multi, nullptr, 0, std::max(wait, 1), nullptr);
     }
     CURLcode code = CURLE_OK;

@@ -11,10 +11,19 @@ struct curl_slist;
 
 // One worker's HTTP client on libcurl: HTTP/1.1 with keep-alive, an in-memory cookie store for
 // the client's lifetime, up to 15 redirects, deflate bodies decoded, and a read time-out that
-// fails a request when no data came for that long. Perform runs on one thread at a time; Abort
-// may be called from any thread and makes a blocked Perform return at once.
+// fails a request when no data came for that long. Only http and https are fetched or followed,
+// and a request is bounded in size and in time: what a hostile page sends cannot fill the memory
+// or hold a worker for ever. Kept-alive connections belong to the performing thread. Perform runs
+// on one thread at a time; Abort may be called from any thread and makes a blocked Perform return
+// at once.
 class THttpClient {
   public:
+    // The largest body a request accepts, counted after decoding: a larger one fails it.
+    static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
+    // A request still unfinished after this many read time-outs fails, however steadily data
+    // comes in.
+    static constexpr int kWholeRequestFactor = 5;
+
     struct Request {
         QByteArray Method = "GET";  // "GET" or "POST"
         QString Url;
@@ -23,6 +32,7 @@ class THttpClient {
         QByteArray Host;     // empty: the host of the URL
         QByteArray Cookie;   // explicit cookie text; replaces the cookie store when set
         int ReadTimeoutMs = 50000;
+        qint64 MaxBodyBytes = kMaxBodyBytes;
     };
     struct Result {
         bool Ok = false;  // a final response below 400 came whole
@@ -58,6 +68,7 @@ class THttpClient {
     bool m_inRequest = false;
     bool m_aborted = false;
     QByteArray m_body;
+    qint64 m_maxBodyBytes = kMaxBodyBytes;
     QList<QByteArray> m_headers;
     qint64 m_lastDataMs = 0;
 };

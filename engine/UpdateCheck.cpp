@@ -1,5 +1,6 @@
 #include "engine/UpdateCheck.h"
 
+#include <QUrl>
 #include <atomic>
 #include <thread>
 
@@ -9,6 +10,16 @@
 #include "engine/Window.h"
 
 namespace UpdateCheck {
+
+namespace {
+
+bool IsWebAddress(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+}  // namespace
 
 QString ServiceAddress() {
     return QString("http://") + OutsideHosts::kPublisher + "/update/version.txt";
@@ -25,7 +36,8 @@ TUpdateInfo Parse(const QString& answer) {
         if (line.startsWith("version=")) {
             info.Version = line.mid(8).trimmed();
         } else if (line.startsWith("url=")) {
-            info.Url = line.mid(4).trimmed();
+            const QString url = line.mid(4).trimmed();
+            info.Url = IsWebAddress(url) ? url : QString();
         }
     }
     return info;

@@ -4,10 +4,14 @@
 //   /_fault/reset              a promised body that breaks off: the connection is cut
 //   /_fault/hang?ms=M          no answer for M ms (default 60000) or until the server stops
 //   /_fault/stall?ms=M         the headers and a first piece of body, then nothing for M ms
-//   /_fault/huge?mb=N          N megabytes (default 16) of body in chunks
+//   /_fault/huge?mb=N          N megabytes (default 16) of body in chunks, no length announced;
+//                              with sized=1 the length is announced instead
+//   /_fault/drip?n=N&ms=M      N bytes (default 400) one at a time, M ms apart (default 25)
 //   /_fault/redirect?n=N       a chain of N redirects, then the text "arrived"
+//   /_fault/goto?url=U         a redirect to U, whatever its scheme (file:, ftp:, gopher:...)
 //   /_fault/status?code=C      status C with a body
 //   /_fault/deflate            a deflate-compressed body ("deflate body ok" repeated)
+//   /_fault/bomb               about 40 KB of deflate that inflates to 40 MB of text
 //   /_fault/gbk, /_fault/utf8  the text "中文页面" in GBK or UTF-8
 //   /_fault/setcookie?name=V   sets the cookie name=V, answers "cookie set"
 //   /_fault/cookies            the Cookie header the request carried
@@ -15,6 +19,7 @@
 
 #include <QByteArray>
 #include <QStringEncoder>
+#include <memory>
 
 #include "sites/SitesServer.h"
 
@@ -41,6 +46,21 @@ std::string Filler(size_t size) {
     }
     text.resize(size);
     return text;
+}
+
+// HTTP's "deflate" is a zlib stream; qCompress puts a four-byte length before it.
+QByteArray Deflate(const QByteArray& text) {
+    return qCompress(text, 9).mid(4);
+}
+
+// Packed once, on the first request for it, so that servers which never serve it pay nothing.
+const QByteArray& DeflateBomb() {
+    static const QByteArray packed = [] {
+        constexpr qsizetype kInflatedBytes = 40 * 1024 * 1024;
+        const QByteArray line = QByteArray::fromStdString(Filler(84));
+        return Deflate(line.repeated(kInflatedBytes / line.size()));
+    }();
+    return packed;
 }
 
 }  // namespace
@@ -90,6 +110,13 @@ void AddFaultPages(SitesServer& server) {
     server.Handle("*", "/_fault/huge", [](const httplib::Request& q, httplib::Response& r) {
         const size_t total = static_cast<size_t>(IntParam(q, "mb", 16)) * 1024 * 1024;
         auto chunk = std::make_shared<std::string>(Filler(64 * 1024));
+        if (IntParam(q, "sized", 0) != 0) {
+            r.set_content_provider(
+                total, "text/plain", [chunk](size_t, size_t length, httplib::DataSink& sink) {
+                    return sink.write(chunk->data(), std::min(chunk->size(), length));
+                });
+            return;
+        }
         r.set_chunked_content_provider("text/plain", [chunk, total, sent = size_t{0}](
                                                          size_t, httplib::DataSink& sink) mutable {
             if (sent >= total) {
@@ -101,6 +128,22 @@ void AddFaultPages(SitesServer& server) {
             return sink.write(chunk->data(), n);
         });
     });
+    server.Handle("*", "/_fault/drip", [&server](const httplib::Request& q, httplib::Response& r) {
+        const int n = IntParam(q, "n", 400);
+        const int ms = IntParam(q, "ms", 25);
+        r.set_chunked_content_provider(
+            "text/plain", [&server, n, ms, sent = 0](size_t, httplib::DataSink& sink) mutable {
+                if (sent >= n) {
+                    sink.done();
+                    return true;
+                }
+                if (sent > 0 && !server.WaitWhileRunning(ms)) {
+                    return false;
+                }
+                ++sent;
+                return sink.write("d", 1);  // false once the client has gone
+            });
+    });
     server.Handle("*", "/_fault/redirect", [](const httplib::Request& q, httplib::Response& r) {
         const int n = IntParam(q, "n", 1);
         if (n <= 0) {
@@ -110,17 +153,21 @@ void AddFaultPages(SitesServer& server) {
         r.set_redirect("/_fault/redirect?n=" + std::to_string(n - 1), 302);
         r.set_content("moving on", "text/plain");
     });
+    server.Handle("*", "/_fault/goto", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_redirect(q.get_param_value("url"), 302);
+        r.set_content("moving on", "text/plain");
+    });
     server.Handle("*", "/_fault/status", [](const httplib::Request& q, httplib::Response& r) {
         r.status = IntParam(q, "code", 500);
         r.set_content("error body " + std::to_string(r.status), "text/html");
     });
     server.Handle("*", "/_fault/deflate", [](const httplib::Request&, httplib::Response& r) {
-        QByteArray text;
-        for (int i = 0; i < 200; ++i) {
-            text += "deflate body ok\n";
-        }
-        // qCompress gives a zlib stream behind a four-byte length: HTTP's "deflate" is the stream.
-        const QByteArray packed = qCompress(text).mid(4);
+        const QByteArray packed = Deflate(QByteArray("deflate body ok\n").repeated(200));
+        r.set_header("Content-Encoding", "deflate");
+        r.set_content(packed.constData(), static_cast<size_t>(packed.size()), "text/plain");
+    });
+    server.Handle("*", "/_fault/bomb", [](const httplib::Request&, httplib::Response& r) {
+        const QByteArray& packed = DeflateBomb();
         r.set_header("Content-Encoding", "deflate");
         r.set_content(packed.constData(), static_cast<size_t>(packed.size()), "text/plain");
     });

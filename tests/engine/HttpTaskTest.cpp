@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTemporaryFile>
 #include <QThread>
+#include <QUrl>
 #include <set>
 
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "engine/Gbk.h"
 #include "engine/HTTPtask.h"
@@ -13,6 +20,47 @@
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+// A loopback socket that listens and never answers: it counts the connections made to it,
+// whatever the scheme of the client that made them. One thread.
+class Tripwire {
+  public:
+    Tripwire() : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            listen(m_fd, 16) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+    }
+    ~Tripwire() {
+        for (const int fd : m_accepted) {
+            close(fd);
+        }
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    Tripwire(const Tripwire&) = delete;
+    Tripwire& operator=(const Tripwire&) = delete;
+
+    int Port() const { return m_port; }
+    // Every connection made so far, taken from the backlog.
+    int Connections() {
+        for (int fd; (fd = accept(m_fd, nullptr, nullptr)) >= 0;) {
+            m_accepted.push_back(fd);
+        }
+        return static_cast<int>(m_accepted.size());
+    }
+
+  private:
+    int m_fd = -1;
+    int m_port = -1;
+    std::vector<int> m_accepted;
+};
 
 // An HTTP worker whose job is a script of requests given by the test.
 class ProbeTask : public THTTPtask {
@@ -68,6 +116,18 @@ class HttpTaskTest : public ::testing::Test {
             task.HttpGet(base + path);
             response = task.Response;
         });
+        return response;
+    }
+
+    // A GET of a whole address, whatever its scheme.
+    QString GetUrl(const QString& url, int readTimeout = 5000) {
+        QString response = "unset";
+        RunTask(
+            [&](ProbeTask& task) {
+                task.HttpGet(url);
+                response = task.Response;
+            },
+            readTimeout);
         return response;
     }
 
@@ -281,6 +341,103 @@ TEST_F(HttpTaskTest, DeflateBodiesAreDecoded) {
 
 TEST_F(HttpTaskTest, HugeBodiesArriveWhole) {
     EXPECT_EQ(Get("/_fault/huge?mb=8").size(), 8 * 1024 * 1024);
+}
+
+TEST_F(HttpTaskTest, OnlyHttpAndHttpsAreFetchedOrFollowed) {
+    QTemporaryFile secret;
+    ASSERT_TRUE(secret.open());
+    secret.write("local secret");
+    secret.flush();
+    const QString file = QUrl::fromLocalFile(secret.fileName()).toString();
+    Tripwire wire;
+    ASSERT_GT(wire.Port(), 0);
+    const QString other = QString("127.0.0.1:%1").arg(wire.Port());
+    const QString here = QString::fromStdString(server.HostPort());
+    const auto via = [&](const QString& target) {
+        return base + "/_fault/goto?url=" + QString::fromLatin1(QUrl::toPercentEncoding(target));
+    };
+    struct Case {
+        QString url;
+        QString response;
+    } cases[] = {
+        {file, ""},
+        {"gopher://" + other + "/", ""},
+        {"dict://" + other + "/", ""},
+        {"ftp://" + other + "/", ""},
+        {"HTTP://" + here + "/_fault/page?size=5", "<p>Th"},
+        {via(file), ""},
+        {via("gopher://" + other + "/"), ""},
+        {via("dict://" + other + "/"), ""},
+        {via("ftp://" + other + "/"), ""},
+        {via(base + "/_fault/page?size=5"), "<p>Th"},
+        {via("/_fault/page?size=5"), "<p>Th"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetUrl(c.url, 1000), c.response) << c.url.toStdString();
+    }
+    EXPECT_EQ(wire.Connections(), 0) << "no other scheme even connects";
+    EXPECT_EQ(GetUrl("http://" + other + "/", 300), "");
+    EXPECT_EQ(wire.Connections(), 1) << "the wire sees an http request";
+}
+
+TEST_F(HttpTaskTest, BodiesAreHeldToTheCapAfterDecoding) {
+    constexpr qint64 kMb = 1024 * 1024;
+    constexpr qint64 kCap = THttpClient::kMaxBodyBytes;
+    static_assert(kCap == 32 * kMb);
+    struct Case {
+        const char* path;
+        qint64 cap;
+        qsizetype size;  // 0: the request fails
+    } cases[] = {
+        {"/_fault/huge?mb=31", kCap, 31 * kMb},
+        {"/_fault/huge?mb=32", kCap, 32 * kMb},
+        {"/_fault/huge?mb=32&sized=1", kCap, 32 * kMb},
+        {"/_fault/huge?mb=300", kCap, 0},  // chunked, no length: the cap stops it at 32 MB
+        {"/_fault/huge?mb=40&sized=1", kCap, 0},
+        {"/_fault/bomb", kCap, 0},  // 40 KB on the wire, 40 MB inflated
+        {"/_fault/deflate", kCap, 200 * 16},
+        {"/_fault/deflate", 200 * 16 - 1, 0},
+        {"/_fault/page?size=1000", 1000, 1000},
+        {"/_fault/page?size=1001", 1000, 0},
+    };
+    for (const Case& c : cases) {
+        qsizetype size = -1;
+        RunTask([&](ProbeTask& task) {
+            task.MaxResponseBytes = c.cap;
+            task.HttpGet(base + c.path);
+            size = task.Response.size();
+        });
+        EXPECT_EQ(size, c.size) << c.path << " cap " << c.cap;
+    }
+}
+
+TEST_F(HttpTaskTest, ARequestUnfinishedAfterFiveReadTimeOutsFails) {
+    constexpr int kReadTimeout = 400;
+    struct Case {
+        const char* path;
+        QString response;
+    } cases[] = {
+        {"/_fault/drip?n=4&ms=25", "dddd"},
+        // A byte every 25 ms for 25 s: never idle for the read time-out, never done either.
+        {"/_fault/drip?n=1000&ms=25", ""},
+    };
+    for (const Case& c : cases) {
+        QString response = "unset";
+        qint64 elapsed = 0;
+        RunTask(
+            [&](ProbeTask& task) {
+                QElapsedTimer timer;
+                timer.start();
+                task.HttpGet(base + c.path);
+                elapsed = timer.elapsed();
+                response = task.Response;
+            },
+            kReadTimeout);
+        EXPECT_EQ(response, c.response) << c.path;
+        if (c.response.isEmpty()) {
+            EXPECT_GE(elapsed, THttpClient::kWholeRequestFactor * kReadTimeout) << c.path;
+        }
+    }
 }
 
 TEST_F(HttpTaskTest, OutsideHostsAreRoutedToTheStandInKeepingTheirHostName) {
