@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <set>
 
 #include "engine/WindowThread.h"
 
@@ -20,6 +21,19 @@ QThreadPool& WorkerThreads() {
     return threads;
 }
 
+// The workers between their start and the end of their run, so that the end of the program
+// can reach them. A worker leaves the set before its termination notice is sent, and is freed
+// only by that notice, so it lives while it is listed.
+struct LiveWorkers {
+    std::mutex Lock;
+    std::set<TThreadTask*> Workers;
+};
+
+LiveWorkers& Live() {
+    static LiveWorkers* live = new LiveWorkers;  // never freed: workers may end after statics go
+    return *live;
+}
+
 quint64 NextHandle() {
     static std::atomic<quint64> last{0};
     return ++last;
@@ -33,9 +47,24 @@ TThreadTask::~TThreadTask() = default;
 
 void TThreadTask::Resume(std::unique_ptr<TThreadTask> worker) {
     std::shared_ptr<TThreadTask> self(std::move(worker));
+    {
+        std::lock_guard<std::mutex> lock(Live().Lock);
+        Live().Workers.insert(self.get());
+    }
     WorkerThreads().start([self]() mutable {
         std::shared_ptr<TThreadTask> running = std::move(self);
-        running->Execute();
+        if (!WindowThread::ShuttingDown()) {
+            running->Execute();
+        } else {
+            running->MarkInactive();
+        }
+        {
+            std::lock_guard<std::mutex> lock(Live().Lock);
+            Live().Workers.erase(running.get());
+        }
+        if (QCoreApplication::instance() == nullptr) {
+            return;
+        }
         // The notice runs WorkerDone on the window thread; the worker is freed there afterwards,
         // when the last reference, the one the notice holds, goes.
         TThreadTask* sender = running.get();
@@ -52,6 +81,25 @@ void TThreadTask::Resume(std::unique_ptr<TThreadTask> worker) {
             },
             Qt::QueuedConnection);
     });
+}
+
+void TThreadTask::ShutdownWorkers() {
+    WindowThread::BeginShutdown();
+    {
+        std::lock_guard<std::mutex> lock(Live().Lock);
+        for (TThreadTask* worker : Live().Workers) {
+            worker->Terminate();
+            try {
+                worker->Abort();
+            } catch (...) {
+            }
+        }
+    }
+    while (!WorkerThreads().waitForDone(20)) {
+        QCoreApplication::processEvents();
+    }
+    // The termination notices free the workers.
+    QCoreApplication::processEvents();
 }
 
 void TThreadTask::Execute() {

@@ -46,6 +46,11 @@ class TThreadTask : public QObject {
 
     // Starts a suspended worker, which from then on owns itself.
     static void Resume(std::unique_ptr<TThreadTask> worker);
+    // The end of the program, on the window thread before the application object goes: every
+    // running worker is asked to end and its request cut, hand-overs are dropped from then on,
+    // and the call returns when every worker thread has finished (window events are handled
+    // meanwhile, so a worker blocked in a hand-over gets free).
+    static void ShutdownWorkers();
     // The terminate request: only sets the flag that the worker's own code may read.
     void Terminate() { m_terminated = true; }
     bool Terminated() const { return m_terminated; }

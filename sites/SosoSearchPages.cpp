@@ -4,6 +4,7 @@
 // article page (UTF-8) is of a kind fixed by keyword, page and number: most are plain diaries
 // with lone line feeds, some carry one of the three affiliate signatures, some are blank, some
 // missing, some slow ("soso.slowms", default 1500 ms), and some name the click host in capitals.
+// "soso.listms" delays every result page.
 #include <httplib.h>
 
 #include <QByteArray>
@@ -48,6 +49,9 @@ void AddSosoSearchPages(SitesServer& server) {
             const QString keyword = gbk.decode(QByteArray::fromStdString(raw));
             const int page = IntParam(q, "pg", 1);
             const int results = std::stoi(server.Setting("soso.results", "10"));
+            if (const int delay = std::stoi(server.Setting("soso.listms", "0")); delay > 0) {
+                server.WaitWhileRunning(delay);
+            }
             const std::string hex =
                 QByteArray::fromStdString(keyword.toStdString()).toHex().toStdString();
             QString html =

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
@@ -39,6 +41,7 @@
 #include "ui/Browser.h"
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"
+#include "ui/RunProgressBar.h"
 
 namespace {
 
@@ -253,7 +256,8 @@ QWidget* TForm1::BuildBrowserTab() {
     top->addLayout(side);
     auto* status = Frame("当前状态", new QVBoxLayout);
     status->layout()->addWidget(mmocjstatus);
-    status->setMaximumHeight(140);
+    status->layout()->addWidget(pbBrowser = new TRunProgressBar("pbBrowser"));
+    status->setMaximumHeight(160);
 
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -311,6 +315,7 @@ QWidget* TForm1::BuildCollectTab() {
 
     auto* status = Frame("当前状态", new QVBoxLayout);
     status->layout()->addWidget(mmoCaiji);
+    status->layout()->addWidget(pbCollect = new TRunProgressBar("pbCollect"));
     auto* top = new QHBoxLayout;
     top->addWidget(Frame("操作面板", form), 1);
     top->addWidget(status, 1);
@@ -360,6 +365,7 @@ QWidget* TForm1::BuildPublishTab() {
     form->addRow(buttons);
     auto* status = Frame("当前发布状态", new QVBoxLayout);
     status->layout()->addWidget(mmoPostStatus);
+    status->layout()->addWidget(pbPost = new TRunProgressBar("pbPost"));
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Frame("操作面板", form));
@@ -488,9 +494,38 @@ void TForm1::Startup() {
     LoadSettings();
 }
 
+bool TForm1::Busy() const {
+    return m_nested > 0 || TRun::Pumping() || (m_collect && m_collect->Running());
+}
+
+void TForm1::StopRuns() {
+    if (m_collect && m_collect->Running()) {
+        m_collect->Stop();
+    }
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!m_closing) {
+        m_closing = true;
+        StopRuns();
+        if (m_openBox) {
+            m_openBox->done(QMessageBox::Escape);
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    }
+    if (Busy()) {
+        // What is still on the stack goes on with the window and the store it uses; the
+        // stopped runs settle within one cut request per worker.
+        event->ignore();
+        hide();
+        QTimer::singleShot(20, this, [this] { close(); });
+        return;
+    }
     ReleaseBrowserAndStore();
     QMainWindow::closeEvent(event);
+    emit Closed();
 }
 
 void TForm1::ReleaseBrowserAndStore() {
@@ -517,29 +552,76 @@ void TForm1::Log(TLog log, const QString& message) {
     field->verticalScrollBar()->setValue(field->verticalScrollBar()->maximum());
 }
 
+int TForm1::RunMessageBox(int icon, const QString& text, int buttons) {
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), "Veltro", text,
+                    static_cast<QMessageBox::StandardButtons>(buttons), this);
+    m_openBox = &box;
+    ++m_nested;
+    const auto leave = qScopeGuard([this] { --m_nested; });
+    return box.exec();
+}
+
 void TForm1::ShowInfo(const QString& text) {
+    if (m_closing) {
+        return;  // nobody is left to read it
+    }
     if (MessageHook) {
+        ++m_nested;
+        const auto leave = qScopeGuard([this] { --m_nested; });
         MessageHook("info", text);
         return;
     }
-    QMessageBox::information(this, "Veltro", text);
+    RunMessageBox(QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 bool TForm1::AskYesNo(const QString& text) {
+    if (m_closing) {
+        return false;
+    }
     if (MessageHook) {
+        ++m_nested;
+        const auto leave = qScopeGuard([this] { --m_nested; });
         return MessageHook("ask", text);
     }
-    return QMessageBox::question(this, "Veltro", text, QMessageBox::Yes | QMessageBox::No) ==
+    return RunMessageBox(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
 void TForm1::ShowSystemError() {
     const QString text = QString::fromUtf8(kSystemErrorText);
+    if (m_closing) {
+        return;
+    }
     if (MessageHook) {
+        ++m_nested;
+        const auto leave = qScopeGuard([this] { --m_nested; });
         MessageHook("error", text);
         return;
     }
-    QMessageBox::critical(this, "Veltro", text);
+    RunMessageBox(QMessageBox::Critical, text, QMessageBox::Ok);
+}
+
+void TForm1::ShowProgress(TLog log, const TRunProgress& progress) {
+    TRunProgressBar* bar = log == TLog::Browser   ? pbBrowser
+                           : log == TLog::Collect ? pbCollect
+                           : log == TLog::Post    ? pbPost
+                                                  : nullptr;
+    if (bar != nullptr) {
+        bar->Show(progress);
+    }
+}
+
+TWindow::TLog TForm1::CurrentLog() const {
+    switch (tabs != nullptr ? tabs->currentIndex() : 0) {
+        case 1:
+            return TLog::Browser;
+        case 4:
+            return TLog::Collect;
+        case 5:
+            return TLog::Post;
+        default:
+            return TLog::Products;
+    }
 }
 
 void TForm1::SetHarvestRunning(bool running) {
@@ -558,6 +640,11 @@ void TForm1::SetPostRunning(bool running) {
 }
 
 void TForm1::ProcessEvents() {
+    ++m_nested;
+    const auto leave = qScopeGuard([this] { --m_nested; });
+    if (EventsHook) {
+        EventsHook();
+    }
     QApplication::processEvents();
 }
 
@@ -566,6 +653,8 @@ void TForm1::SetTimerInterval(int ms) {
 }
 
 void TForm1::WaitOnTimer() {
+    ++m_nested;
+    const auto leave = qScopeGuard([this] { --m_nested; });
     m_timerFired = false;
     tmr1->start();
     while (!m_timerFired) {
@@ -579,6 +668,8 @@ void TForm1::Guarded(const std::function<void()>& action) {
     }
     try {
         action();
+    } catch (const std::exception& e) {
+        ShowSystemError(CurrentLog(), QString::fromUtf8(e.what()));
     } catch (...) {
         ShowSystemError();
     }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QMetaType>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -22,7 +23,9 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QMenu;
+class QMessageBox;
 class TBrowser;
+class TRunProgressBar;
 class TDM1;
 class TCollectRun;
 class TAccountPanel;
@@ -56,6 +59,13 @@ class TForm1 : public QMainWindow, public TWindow {
     void SetCollectRunning(bool running) override;
     void SetPostRunning(bool running) override;
     void ProcessEvents() override;
+    void ShowProgress(TLog log, const TRunProgress& progress) override;
+    using TWindow::ShowSystemError;
+
+    // Tests act between two steps of a long loop here (a feed, a report handler, generation).
+    std::function<void()> EventsHook;
+    // True from the first close request until the window has settled and closed.
+    bool Closing() const { return m_closing; }
 
     // Replaces the message boxes (tests answer them from a script): kind is "info", "ask" or
     // "error"; the answer counts for "ask" only.
@@ -108,7 +118,13 @@ class TForm1 : public QMainWindow, public TWindow {
     static constexpr char kLoginAddressPath[] = "/member/taobaoke/login.htm";
     static QString LoginAddress();
 
+  signals:
+    // The window has closed and released the browser and the store.
+    void Closed();
+
   protected:
+    // Closing stops every run; while a run, a handler, a feed or a message box is still busy
+    // the window only hides, and closes once they have settled.
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -131,10 +147,21 @@ class TForm1 : public QMainWindow, public TWindow {
     void ReleaseBrowserAndStore();
     // Shows a prepared dialog modally; true when it saved.
     bool RunDialog(TEditorDialog& dialog);
+    // A message box of the window; closing the window answers it with escape.
+    int RunMessageBox(int icon, const QString& text, int buttons);
+    // Something of the window is on the stack under the event loop: a run, a handler, a feed,
+    // a message box, a dialog or the timer wait.
+    bool Busy() const;
+    void StopRuns();
+    // The log of the tab on show: where a command's error text goes.
+    TLog CurrentLog() const;
 
     std::unique_ptr<TDM1> m_dm;
     std::unique_ptr<TCollectRun> m_collect;
     bool m_timerFired = true;
+    bool m_closing = false;
+    int m_nested = 0;  // event loops of the window's own that are running
+    QPointer<QMessageBox> m_openBox;
 
   public:
     // The controls, named as the system knows them.
@@ -206,4 +233,7 @@ class TForm1 : public QMainWindow, public TWindow {
     QMenu* popmnu2 = nullptr;
     QMenu* popmnu3 = nullptr;
     QMenu* popmnu5 = nullptr;
+    TRunProgressBar* pbBrowser = nullptr;
+    TRunProgressBar* pbCollect = nullptr;
+    TRunProgressBar* pbPost = nullptr;
 };

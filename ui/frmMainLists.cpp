@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -336,6 +337,8 @@ void TForm1::DeleteArticles(bool all) {
 }
 
 bool TForm1::RunDialog(TEditorDialog& dialog) {
+    ++m_nested;
+    const auto leave = qScopeGuard([this] { --m_nested; });
     dialog.show();
     dialog.Prepare();
     if (DialogHook) {

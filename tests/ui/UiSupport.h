@@ -52,7 +52,9 @@ class WindowTest : public ::testing::Test {
 
     void TearDown() override {
         if (window) {
+            // A window that is still busy hides and closes once it has settled.
             window->close();
+            PumpUntil([&] { return window->Store() == nullptr; }, 10000);
             window.reset();
         }
     }

@@ -1,0 +1,184 @@
+// Closing the window while a run, a feed, a report handler, code generation or a message box
+// is still busy: the window settles first, then releases the browser and the store.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "engine/Run.h"
+#include "store/Statements.h"
+#include "tests/ui/UiSupport.h"
+#include "ui/RecordList.h"
+#include "ui/RunProgressBar.h"
+
+namespace {
+
+void Articles(TDM1& dm, qint64 group, int count) {
+    dm.qry1.Clear();
+    dm.qry1.Add("BEGIN");
+    dm.qry1.ExecSQL();
+    for (int i = 0; i < count; ++i) {
+        dm.qry1.Clear();
+        dm.qry1.Add(Sql::AddArticle(group));
+        dm.qry1.SetParam("ATitle", QString("旧文章%1").arg(i));
+        dm.qry1.SetParam("ALink",
+                         QString("http://blog.soso.com/qz/article.htm?k=6f6c64&p=9&i=%1").arg(i));
+        dm.qry1.ExecSQL();
+    }
+    dm.qry1.Clear();
+    dm.qry1.Add("COMMIT");
+    dm.qry1.ExecSQL();
+}
+
+void Products(TDM1& dm, qint64 group, int count) {
+    dm.qry1.Clear();
+    dm.qry1.Add("BEGIN");
+    dm.qry1.ExecSQL();
+    for (int i = 0; i < count; ++i) {
+        dm.qry1.Clear();
+        dm.qry1.Add(Sql::AddProduct(group, false));
+        for (const char* field : {"ATitle", "ADetailLink", "AImageLink", "ATaokeCode", "APrice",
+                                  "AYongjin", "ATuiCount"}) {
+            dm.qry1.SetParam(field, QString("%1 %2").arg(field).arg(i));
+        }
+        dm.qry1.ExecSQL();
+    }
+    dm.qry1.Clear();
+    dm.qry1.Add("COMMIT");
+    dm.qry1.ExecSQL();
+}
+
+class Closing : public WindowTest {
+  protected:
+    void TearDown() override {
+        UiSites().SetSetting("soso.listms", "0");
+        UiSites().SetSetting("soso.slowms", "1500");
+        WindowTest::TearDown();
+    }
+
+    // Starts a collection of pages 1 to pages of the first group.
+    void StartCollect(int pages) {
+        window->cbbG->setCurrentIndex(1);
+        window->edtKeyWord->setText("连衣裙");
+        window->edtStartP->setValue(1);
+        window->edtEndP->setValue(pages);
+        window->btn10->click();
+    }
+
+    // Closes the window when the moment has come, from inside whatever loop handles events.
+    void CloseWhen(const std::function<bool()>& moment) {
+        window->EventsHook = [this, moment] {
+            if (!closeAsked && moment()) {
+                closeAsked = true;
+                window->close();
+            }
+        };
+    }
+
+    // The window closes within a few seconds, however long the sites would still take.
+    void ExpectClosed() {
+        ASSERT_TRUE(PumpUntil([&] { return closed; }, 8000))
+            << window->mmoCaiji->toPlainText().toStdString();
+        EXPECT_EQ(window->Store(), nullptr);
+        EXPECT_EQ(window->Browser(), nullptr);
+        EXPECT_FALSE(window->isVisible());
+    }
+
+    void Watch() {
+        QObject::connect(window.get(), &TForm1::Closed, [this] { closed = true; });
+    }
+
+    QString CollectLog() const { return window->mmoCaiji->toPlainText(); }
+
+    bool closeAsked = false;
+    bool closed = false;
+};
+
+TEST_F(Closing, DuringTheResultPages) {
+    UiSites().SetSetting("soso.listms", "20000");
+    Open([](TDM1& dm) { Group(dm, "g"); });
+    Watch();
+    StartCollect(5);
+    ASSERT_TRUE(PumpUntil([&] { return UiSites().RequestCount() > 0; }));
+    PumpFor(100);
+    window->close();
+    EXPECT_FALSE(window->isVisible()) << "the window hides at once";
+    ExpectClosed();
+}
+
+TEST_F(Closing, DuringTheContentFeed) {
+    Open([](TDM1& dm) { Articles(dm, Group(dm, "g"), 3000); });
+    Watch();
+    CloseWhen([&] {
+        return CollectLog().contains("采集任务已经完成，正在等待处理...") &&
+               !CollectLog().contains("处理任务开始...");
+    });
+    StartCollect(1);
+    ExpectClosed();
+    EXPECT_TRUE(closeAsked);
+}
+
+TEST_F(Closing, DuringArticleReports) {
+    UiSites().SetSetting("soso.slowms", "20000");
+    Open([](TDM1& dm) { Articles(dm, Group(dm, "g"), 200); });
+    Watch();
+    CloseWhen([&] { return TRun::Pumping() && CollectLog().contains("处理文章成功"); });
+    StartCollect(1);
+    ExpectClosed();
+    EXPECT_TRUE(closeAsked);
+}
+
+TEST_F(Closing, DuringCodeGenerationOverTwoThousandProducts) {
+    Open([](TDM1& dm) {
+        Products(dm, Group(dm, "g"), 2000);
+        dm.qry1.Clear();
+        dm.qry1.Add(Sql::AddRule());
+        dm.qry1.SetParam("RName", "r");
+        dm.qry1.SetParam("RCode", "<li>|ATitle|</li>");
+        dm.qry1.ExecSQL();
+    });
+    Watch();
+    window->LoadProductList();
+    ASSERT_TRUE(PumpUntil([&] { return window->lvAList->Model()->rowCount() == 2000; }));
+    window->lvAList->Model()->SetAllChecked(true);
+    window->edtCTitle->setText("t");
+    window->cbbRules->setCurrentIndex(1);
+    window->cbb2->setCurrentIndex(1);
+    int steps = 0;
+    CloseWhen([&] { return ++steps == 100; });
+    window->btn3->click();
+    ExpectClosed();
+    EXPECT_TRUE(closeAsked);
+}
+
+TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
+    // Every article of the group is done: the content phase says so in a box, and the user
+    // closes the window while the box is open.
+    Open([](TDM1& dm) { Group(dm, "g"); });
+    Watch();
+    window->MessageHook = [this](const QString& kind, const QString& text) {
+        Messages << kind + ": " + text;
+        if (text == "没有要处理的任务！") {
+            window->close();
+            PumpFor(50);
+        }
+        return true;
+    };
+    UiSites().SetSetting("soso.results", "0");
+    StartCollect(1);
+    ExpectClosed();
+    UiSites().SetSetting("soso.results", "10");
+    EXPECT_TRUE(Messages.contains("info: 没有要处理的任务！"));
+}
+
+TEST_F(Closing, TheCollectionTabShowsProgressToTheEnd) {
+    Open([](TDM1& dm) { Group(dm, "g"); });
+    UiSites().SetSetting("soso.slowms", "10");
+    StartCollect(2);
+    ASSERT_TRUE(PumpUntil([&] { return !window->pbCollect->isHidden(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
+    EXPECT_EQ(window->pbCollect->Text(), "20 / 20") << CollectLog().toStdString();
+}
+
+}  // namespace
