@@ -32,7 +32,8 @@ void QuitWhenLoaded(TForm1& window) {
         if (!window.isVisible()) {
             return;
         }
-        std::printf("veltro: window shown, page loaded\n");
+        std::printf("veltro: window shown, page loaded: %s\n",
+                    qPrintable(window.Browser()->url().toString()));
         std::fflush(stdout);
         QTimer::singleShot(0, &window, &QWidget::close);
     });
