@@ -30,6 +30,32 @@ QString BlogTypeName(int type) {
     return type == 0 ? "网易博客" : "新浪博客";
 }
 
+QString ListStatement(qint64 group, bool byName) {
+    return Sql::MaskedAccountList(group, byName, kMaskedPassword);
+}
+
+std::optional<TAccount> ReadAccount(TDM1& dm, qint64 account) {
+    TQuery& q = dm.qry1;
+    q.Clear();
+    q.Add(Sql::OpenAccount(account));
+    q.Open();
+    if (q.RecordCount() == 0) {
+        q.Close();
+        return std::nullopt;
+    }
+    TAccount stored;
+    stored.UId = q.FieldByName("UId").toLongLong();
+    stored.Group = q.FieldByName("GId").toLongLong();
+    stored.BlogType = q.FieldByName("BlogType").toInt();
+    stored.UserName = q.FieldByName("BlogUserName").toString();
+    const QString scrambled = q.FieldByName("BlogPassWord").toString();
+    stored.Title = q.FieldByName("BlogTitle").toString();
+    stored.Active = q.FieldByName("Active").toInt() != 0;
+    q.Close();
+    stored.Password = FromNarrow(Unscramble(scrambled, kBlogPasswordKey));
+    return stored;
+}
+
 qint64 SaveAccount(TDM1& dm, const TAccount& account) {
     TQuery& q = dm.qry1;
     q.Clear();
@@ -40,13 +66,26 @@ qint64 SaveAccount(TDM1& dm, const TAccount& account) {
     q.SetParam("BlogTitle", account.Title);
     q.SetParam("Active", account.Active);
     q.ExecSQL();
-    return account.UId > 0 ? account.UId : q.LastInsertId();
+    if (account.UId > 0) {
+        return q.RowsAffected() > 0 ? account.UId : 0;
+    }
+    return q.LastInsertId();
 }
 
 void DeleteAccount(TDM1& dm, qint64 account) {
     TQuery& q = dm.qry1;
     q.Clear();
     q.Add(Sql::DeleteAccount(account));
+    q.ExecSQL();
+}
+
+void DeleteAccounts(TDM1& dm, const QList<qint64>& accounts) {
+    if (accounts.isEmpty()) {
+        return;
+    }
+    TQuery& q = dm.qry1;
+    q.Clear();
+    q.Add(Sql::DeleteAccounts(accounts));
     q.ExecSQL();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 class TDM1;
 
@@ -29,10 +31,23 @@ struct TAccount {
     bool Active = true;
 };
 
-// Adds the account (UId 0) or updates it; returns its UId.
+// What the account list shows in place of a password.
+inline constexpr char kMaskedPassword[] = "******";
+
+// The account list's statement for the filter (a group, 0 all; whether a name is searched,
+// bound as :BlogUserNamePart): the stored passwords stay out of it.
+QString ListStatement(qint64 group, bool byName);
+
+// The account as stored, with its password unscrambled; nothing when no row has the key.
+// Raises ConversionError when the stored password is malformed.
+std::optional<TAccount> ReadAccount(TDM1& dm, qint64 account);
+// Adds the account (UId 0) or updates it; returns its UId, or 0 when the account to update no
+// longer exists (nothing is stored then).
 qint64 SaveAccount(TDM1& dm, const TAccount& account);
 void DeleteAccount(TDM1& dm, qint64 account);
-// The accounts the list shows for the filter: a group (0 all) and a text the name contains.
+// Deletes exactly these accounts; an empty list touches nothing.
+void DeleteAccounts(TDM1& dm, const QList<qint64>& accounts);
+// The accounts the filter finds: a group (0 all) and a text the name contains.
 int CountListed(TDM1& dm, qint64 group, const QString& search);
 void DeleteListed(TDM1& dm, qint64 group, const QString& search);
 

@@ -27,11 +27,13 @@ std::optional<std::pair<QString, QString>> RestoreLogin() {
         if (text.isEmpty()) {
             return std::nullopt;
         }
-        const QStringList pieces = SplitText(text, "=");
-        if (pieces.size() != 2) {
+        // A user name holds no "=", a password may: everything after the first one is the
+        // password.
+        const qsizetype split = text.indexOf('=');
+        if (split < 0) {
             return std::nullopt;
         }
-        return std::make_pair(pieces[0], pieces[1]);
+        return std::make_pair(text.left(split), text.mid(split + 1));
     } catch (...) {
         return std::nullopt;
     }

@@ -11,5 +11,6 @@
 // Raises StoreError when the file cannot be written.
 void RememberLogin(const QString& user, const QString& password, bool remember);
 
-// The remembered (user name, password), or nothing when there is none or it cannot be read.
+// The remembered (user name, password), split at the first "=", or nothing when there is none
+// or it cannot be read.
 std::optional<std::pair<QString, QString>> RestoreLogin();

@@ -217,6 +217,18 @@ inline QString AccountList(qint64 group, bool byName) {
 inline QString DeleteListedAccounts(qint64 group, bool byName) {
     return "DELETE FROM Q_BlogUsers " + AccountFilter(group, byName);
 }
+// The account panel's list: the password column holds the mask, never the stored text.
+inline QString MaskedAccountList(qint64 group, bool byName, const QString& mask) {
+    return "SELECT UId,BlogType,BlogUserName,'" + mask +
+           "' AS BlogPassWord,BlogTitle,Active,GId FROM Q_BlogUsers " +
+           AccountFilter(group, byName) + " ORDER BY UId";
+}
+inline QString OpenAccount(qint64 account) {
+    return "SELECT * FROM Q_BlogUsers WHERE UId = " + Num(account);
+}
+inline QString DeleteAccounts(const QList<qint64>& accounts) {
+    return "DELETE FROM Q_BlogUsers WHERE UId IN (" + NumList(accounts) + ")";
+}
 inline QString AddAccount(qint64 group, int type) {
     return "INSERT INTO "
            "Q_BlogUsers(GId,BlogType,BlogUserName,BlogPassWord,BlogTitle,Active)VALUES(" +

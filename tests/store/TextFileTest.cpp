@@ -117,7 +117,8 @@ TEST_F(TextFileTest, RememberedLoginRoundTrip) {
 
 TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing) {
     RememberLogin("user", "pa=ss", true);
-    EXPECT_FALSE(RestoreLogin().has_value()) << "three pieces";
+    EXPECT_EQ(RestoreLogin().value_or(std::pair<QString, QString>()).second, "pa=ss")
+        << "split at the first =";
     for (const QByteArray& content :
          {QByteArray("not hex\r\n"), QByteArray(""), QByteArray("AB\r\n"), QByteArray("\r\n")}) {
         PutBytes(TextFile::LoginPath(), content);
