@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/Run.h"
+
 void TConsoleWindow::Log(TLog, const QString& message) {
     std::fputs(qPrintable(LogLine(QTime::currentTime(), message) + "\n"), stdout);
     std::fflush(stdout);
@@ -27,4 +29,36 @@ void TConsoleWindow::Changed(bool running) {
     if (!running && OnIdle) {
         OnIdle();
     }
+}
+
+void TConsoleWindow::ShowProgress(TLog, const TRunProgress& progress) {
+    if (!progress.Active) {
+        m_lastProgressMs = 0;
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QString("完成 %1 / %2，成功 %3，失败 %4，用时 %5 秒")
+                                    .arg(progress.Done)
+                                    .arg(progress.Queued)
+                                    .arg(progress.Stored)
+                                    .arg(progress.Failed)
+                                    .arg(progress.ElapsedMs / 1000.0, 0, 'f', 1)));
+        return;
+    }
+    if (progress.ElapsedMs < m_lastProgressMs + ProgressEveryMs) {
+        return;
+    }
+    m_lastProgressMs = progress.ElapsedMs;
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QString("进度 %1 / %2，成功 %3，失败 %4，%5 条/秒")
+                                .arg(progress.Done)
+                                .arg(progress.Queued)
+                                .arg(progress.Stored)
+                                .arg(progress.Failed)
+                                .arg(progress.Rate(), 0, 'f', 1)));
+}
+
+void TConsoleWindow::ShowSystemError(TLog, const QString& detail) {
+    if (!detail.isEmpty()) {
+        std::fprintf(stderr, "%s%s\n", kErrorDetail, qPrintable(detail));
+    }
+    ShowSystemError();
 }

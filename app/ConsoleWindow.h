@@ -18,10 +18,20 @@ class TConsoleWindow : public TWindow {
     void SetCollectRunning(bool running) override { Changed(running); }
     void SetPostRunning(bool running) override { Changed(running); }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
+    // A progress line on standard error every few seconds while a run lasts longer than that,
+    // and a summary when a phase of it ends.
+    void ShowProgress(TLog log, const TRunProgress& progress) override;
+    // The error's own words go to standard error with the general message.
+    void ShowSystemError(TLog log, const QString& detail) override;
+    using TWindow::ShowSystemError;
+
+    int ProgressEveryMs = 3000;
 
     std::function<void()> OnIdle;
     int Errors = 0;
 
   private:
     void Changed(bool running);
+
+    qint64 m_lastProgressMs = 0;
 };

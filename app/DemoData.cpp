@@ -5,7 +5,7 @@
 
 namespace DemoData {
 
-void SeedIfEmpty(TDM1& dm) {
+bool SeedIfEmpty(TDM1& dm) {
     TQuery& q = dm.qry1;
     q.Clear();
     q.Add(Sql::GroupTree());
@@ -13,7 +13,7 @@ void SeedIfEmpty(TDM1& dm) {
     const bool empty = q.RecordCount() == 0;
     q.Close();
     if (!empty) {
-        return;
+        return false;
     }
     q.Clear();
     q.Add(Sql::AddGroup());
@@ -55,6 +55,7 @@ void SeedIfEmpty(TDM1& dm) {
                "<p><a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元</p>\r\n"
                "<p><a|ATaokeLink1| target=\"_blank\">|ATitle1|</a> 只要 |APrice1| 元</p>");
     q.ExecSQL();
+    return true;
 }
 
 }  // namespace DemoData

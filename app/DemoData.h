@@ -7,6 +7,7 @@ class TDM1;
 // user can tick products and generate code at once.
 namespace DemoData {
 
-void SeedIfEmpty(TDM1& dm);
+// True when it seeded the store.
+bool SeedIfEmpty(TDM1& dm);
 
 }  // namespace DemoData

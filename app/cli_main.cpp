@@ -1,26 +1,28 @@
-// veltro-cli: the runs without the window.
-//   veltro-cli [--data-dir DIR] [--sites HOST:PORT] collect --group GID --keyword TEXT
-//              [--start N] [--end M]
-//   veltro-cli [...] group add NAME
-//   veltro-cli [...] group list
-//   veltro-cli [...] generate --title TEXT --rule RID --group GID --products AID,AID,...
-// Exit status: 0 when the command or run has ended, 1 when the store failed, 2 on bad arguments.
+// veltro-cli: the runs and commands of the window, without the window, for schedulers and
+// scripts. The usage text below lists the commands and the exit statuses.
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include "app/ConsoleWindow.h"
+#include "app/DemoData.h"
 #include "app/ProgramOptions.h"
 #include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
+#include "engine/ThreadTask.h"
 #include "store/RecordCommands.h"
-#include "store/Statements.h"
 #include "store/StoreError.h"
 #include "store/dm.h"
 
 namespace {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kBadArguments = 2;
+constexpr int kInterrupted = 130;
 
 volatile std::sig_atomic_t gInterrupted = 0;
 
@@ -29,16 +31,56 @@ void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
 }
 
-int Usage(const QString& error) {
-    std::fprintf(stderr, "veltro-cli: %s\n", qPrintable(error));
-    std::fprintf(stderr,
-                 "usage: veltro-cli [--data-dir DIR] [--sites HOST:PORT] collect --group GID "
-                 "--keyword TEXT [--start N] [--end M]\n"
-                 "       veltro-cli [...] group add NAME\n"
-                 "       veltro-cli [...] group list\n"
-                 "       veltro-cli [...] generate --title TEXT --rule RID --group GID --products "
-                 "AID,...\n");
-    return 2;
+struct TCommand {
+    const char* Name;
+    const char* Usage;
+};
+
+const TCommand kCommands[] = {
+    {"collect",
+     "veltro-cli [选项] collect --group 分组编号 --keyword 关键字 [--start 起始页] [--end 结束页]\n"
+     "    按关键字采集文章到分组（页码 1 到 1000，默认 1）；Ctrl-C 停止采集。\n"},
+    {"generate",
+     "veltro-cli [选项] generate --title 标题 --rule 规则编号 --group 分组编号 --products "
+     "商品编号,商品编号,...\n"
+     "    按规则生成淘客代码并保存到分组：先输出代码，最后一行是新代码的编号。\n"},
+    {"group",
+     "veltro-cli [选项] group add 名称     添加分组，输出新分组的编号\n"
+     "veltro-cli [选项] group list         列出分组：编号<Tab>名称\n"},
+    {"demo-data",
+     "veltro-cli [选项] demo-data\n"
+     "    在没有分组的数据里放入演示分组、演示商品和演示规则（与 veltro --demo 相同）。\n"},
+};
+
+void PrintUsage(std::FILE* to, const QString& command = {}) {
+    for (const TCommand& c : kCommands) {
+        if (command.isEmpty() || command == c.Name) {
+            std::fputs(c.Usage, to);
+        }
+    }
+    if (command.isEmpty()) {
+        std::fputs(
+            "选项：--data-dir 数据文件夹   --sites 主机:端口（外部网站改由该地址提供）\n"
+            "      --version   --help（也可以写 -h 或 help；命令后加 --help 只看该命令）\n"
+            "退出状态：0 完成；1 数据库出错，或者运行中有记录未能保存、网站无法连接；\n"
+            "          2 参数错误（什么也不做）；130 被 Ctrl-C 中断。\n",
+            to);
+    }
+}
+
+int Usage(const QString& error, const QString& command = {}) {
+    std::fprintf(stderr, "veltro-cli：%s\n", qPrintable(error));
+    PrintUsage(stderr, command);
+    return kBadArguments;
+}
+
+int StoreFailed(const std::exception& e) {
+    std::fprintf(stderr, "veltro-cli：数据库错误：%s\n", e.what());
+    return kFailed;
+}
+
+bool WantsHelp(const QStringList& args) {
+    return args.contains("--help") || args.contains("-h");
 }
 
 // The options of a command, each "--name value"; nothing when one lacks its value or is unknown.
@@ -48,11 +90,11 @@ std::optional<QMap<QString, QString>> Options(const QStringList& args, const QSt
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString name = args[i];
         if (!known.contains(name)) {
-            error = "unknown argument " + name;
+            error = "未知的参数 " + name;
             return std::nullopt;
         }
         if (i + 1 >= args.size()) {
-            error = name + " needs a value";
+            error = name + " 缺少值";
             return std::nullopt;
         }
         options[name] = args[++i];
@@ -60,63 +102,55 @@ std::optional<QMap<QString, QString>> Options(const QStringList& args, const QSt
     return options;
 }
 
-bool GroupExists(TDM1& dm, qint64 group) {
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::GroupTree());
-    dm.qry1.Open();
-    for (dm.qry1.First(); !dm.qry1.Eof(); dm.qry1.Next()) {
-        if (dm.qry1.Field(0).toLongLong() == group) {
-            return true;
-        }
-    }
-    return false;
+std::optional<qint64> Number(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
 }
 
 int Collect(QCoreApplication& app, const QStringList& args) {
     QString error;
     const auto options = Options(args, {"--group", "--keyword", "--start", "--end"}, error);
     if (!options) {
-        return Usage(error);
+        return Usage(error, "collect");
     }
     if (!options->contains("--group")) {
-        return Usage("--group is missing");
+        return Usage("缺少 --group", "collect");
     }
-    if (!options->contains("--keyword")) {
-        return Usage("--keyword is missing");
+    if (options->value("--keyword").trimmed().isEmpty()) {
+        return Usage("请填写关键字（--keyword）", "collect");
     }
-    bool ok = false;
-    const qint64 group = options->value("--group").toLongLong(&ok);
-    if (!ok || group <= 0) {
-        return Usage("--group takes a group number, not " + options->value("--group"));
+    const std::optional<qint64> group = Number(options->value("--group"));
+    if (!group) {
+        return Usage("--group 要写分组编号，而不是 " + options->value("--group"), "collect");
     }
     int pages[2] = {1, 1};
     const char* names[2] = {"--start", "--end"};
     for (int i = 0; i < 2; ++i) {
         if (options->contains(names[i])) {
+            bool ok = false;
             pages[i] = options->value(names[i]).toInt(&ok);
             if (!ok || pages[i] < 1 || pages[i] > 1000) {
-                return Usage(QString(names[i]) + " takes a page from 1 to 1000, not " +
-                             options->value(names[i]));
+                return Usage(QString(names[i]) + " 要写 1 到 1000 的页码，而不是 " +
+                                 options->value(names[i]),
+                             "collect");
             }
         }
     }
 
     TDM1 dm;
     try {
-        if (!GroupExists(dm, group)) {
-            return Usage(QString("there is no group %1 (see veltro-cli group list)").arg(group));
+        if (!RecordCommands::FindGroup(dm, *group)) {
+            return Usage(QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(*group));
         }
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "veltro-cli: %s\n", e.what());
-        return 1;
+        return StoreFailed(e);
     }
 
     TConsoleWindow window;
     TCollectRun run(window, dm);
     bool started = false;
-    bool ended = false;
     window.OnIdle = [&] {
-        ended = true;
         if (started) {
             app.quit();
         }
@@ -131,48 +165,48 @@ int Collect(QCoreApplication& app, const QStringList& args) {
         }
     });
     interrupts.start(50);
-    run.Start({options->value("--keyword"), pages[0], pages[1], group, true});
+    run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
     started = true;
-    if (!ended && run.Running()) {
+    if (run.Running()) {
         app.exec();
     }
-    return window.Errors > 0 ? 1 : 0;
+    if (gInterrupted) {
+        return kInterrupted;
+    }
+    return window.Errors > 0 || run.Unstored() > 0 ? kFailed : kOk;
 }
 
-// The code generation of the product tab: the same expansion and insert; the code goes to
-// standard output and its TId to standard error.
+// The code generation of the product tab: the same checks, expansion and insert.
 int Generate(const QStringList& args) {
     QString error;
     const auto options = Options(args, {"--title", "--rule", "--group", "--products"}, error);
     if (!options) {
-        return Usage(error);
+        return Usage(error, "generate");
     }
     QList<qint64> products;
     for (const QString& piece : options->value("--products").split(',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        products << piece.trimmed().toLongLong(&ok);
-        if (!ok) {
-            return Usage("--products takes product numbers joined by commas, not " +
-                         options->value("--products"));
+        const std::optional<qint64> product = Number(piece);
+        if (!product) {
+            return Usage(
+                "--products 要写以逗号分隔的商品编号，而不是 " + options->value("--products"),
+                "generate");
         }
+        products << *product;
     }
     try {
         TDM1 dm;
         CodeGeneration::TInputs inputs;
         inputs.Title = options->value("--title");
         inputs.Products = products;
-        const qint64 rule = options->value("--rule").toLongLong();
-        dm.qry1.Clear();
-        dm.qry1.Add(Sql::RuleSelector());
-        dm.qry1.Open();
-        for (dm.qry1.First(); !dm.qry1.Eof(); dm.qry1.Next()) {
-            if (dm.qry1.Field(0).toLongLong() == rule) {
-                inputs.Rule = dm.qry1.Field(2).toString();
+        if (const auto rule = Number(options->value("--rule"))) {
+            if (const auto row = RecordCommands::FindRule(dm, *rule)) {
+                inputs.Rule = row->RCode;
             }
         }
-        const qint64 group = options->value("--group").toLongLong();
-        inputs.Group = group > 0 && GroupExists(dm, group) ? group : 0;
-        // The checks answer as the window does; here they are argument errors.
+        if (const auto group = Number(options->value("--group"))) {
+            inputs.Group = RecordCommands::FindGroup(dm, *group) ? *group : 0;
+        }
+        // The window's checks answer first, in the window's order; here they are argument errors.
         QString refusal;
         struct Refusals : TConsoleWindow {
             QString* text;
@@ -184,74 +218,106 @@ int Generate(const QStringList& args) {
             }
         } window;
         window.text = &refusal;
+        const bool complete = !inputs.Title.isEmpty() && !inputs.Products.isEmpty() &&
+                              inputs.Rule && inputs.Group > 0;
+        if (complete) {
+            const QList<qint64> missing = RecordCommands::MissingProducts(dm, products);
+            if (!missing.isEmpty()) {
+                QStringList numbers;
+                for (qint64 product : missing) {
+                    numbers << QString::number(product);
+                }
+                return Usage("没有编号为 " + numbers.join(",") + " 的商品", "generate");
+            }
+        }
         const auto result = CodeGeneration::Generate(window, dm, inputs, nullptr);
         if (!refusal.isEmpty()) {
-            return Usage(refusal);
+            return Usage(refusal, "generate");
         }
         if (!result) {
-            return 1;
+            return kFailed;
         }
-        std::fputs(qPrintable(result->Code), stdout);
-        std::fprintf(stderr, "%lld\n", static_cast<long long>(result->CodeId));
-        return 0;
+        std::printf("%s\n%lld\n", qPrintable(result->Code), static_cast<long long>(result->CodeId));
+        return kOk;
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "veltro-cli: %s\n", e.what());
-        return 1;
+        return StoreFailed(e);
     }
 }
 
 int Group(const QStringList& args) {
     if (args.isEmpty()) {
-        return Usage("group needs add NAME or list");
+        return Usage("group 后面要写 add 名称 或者 list", "group");
     }
     try {
         TDM1 dm;
         if (args[0] == "add" && args.size() == 2) {
             if (args[1].trimmed().isEmpty()) {
-                return Usage("a group needs a name");
+                return Usage("分组名称不能为空！", "group");
             }
             const auto group = RecordCommands::AddGroup(dm, args[1]);
             if (!group) {
-                std::fprintf(stderr, "veltro-cli: the new group was not found\n");
-                return 1;
+                std::fprintf(stderr, "veltro-cli：找不到新添加的分组\n");
+                return kFailed;
             }
             std::printf("%lld\n", static_cast<long long>(*group));
-            return 0;
+            return kOk;
         }
         if (args[0] == "list" && args.size() == 1) {
-            dm.qry1.Clear();
-            dm.qry1.Add(Sql::GroupTree());
-            dm.qry1.Open();
-            for (dm.qry1.First(); !dm.qry1.Eof(); dm.qry1.Next()) {
-                std::printf("%lld\t%s\n", dm.qry1.Field(0).toLongLong(),
-                            qPrintable(dm.qry1.Field(1).toString()));
+            for (const RecordCommands::TGroupRow& row : RecordCommands::Groups(dm)) {
+                std::printf("%lld\t%s\n", static_cast<long long>(row.GId), qPrintable(row.GName));
             }
-            return 0;
+            return kOk;
         }
     } catch (const StoreError& e) {
-        std::fprintf(stderr, "veltro-cli: %s\n", e.what());
-        return 1;
+        return StoreFailed(e);
     }
-    return Usage("group needs add NAME or list");
+    return Usage("group 后面要写 add 名称 或者 list", "group");
 }
 
-}  // namespace
+int SeedDemo(const QStringList& args) {
+    if (!args.isEmpty()) {
+        return Usage("demo-data 不带参数", "demo-data");
+    }
+    try {
+        TDM1 dm;
+        if (!DemoData::SeedIfEmpty(dm)) {
+            std::printf("已经有分组，没有放入演示数据。\n");
+            return kOk;
+        }
+        for (const RecordCommands::TGroupRow& row : RecordCommands::Groups(dm)) {
+            std::printf("%lld\t%s\n", static_cast<long long>(row.GId), qPrintable(row.GName));
+        }
+        return kOk;
+    } catch (const StoreError& e) {
+        return StoreFailed(e);
+    }
+}
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("Veltro");
-    QStringList args = app.arguments().mid(1);
+int Run(QCoreApplication& app, QStringList args) {
     if (ProgramOptions::PrintVersion(args, "veltro-cli")) {
-        return 0;
+        return kOk;
     }
     QString error;
     if (!ProgramOptions::Apply(args, error)) {
         return Usage(error);
     }
     if (args.isEmpty()) {
-        return Usage("no command");
+        return Usage("请写一个命令");
+    }
+    if (args.first() == "help" || args.first() == "--help" || args.first() == "-h") {
+        PrintUsage(stdout);
+        return kOk;
     }
     const QString command = args.takeFirst();
+    const bool known = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                   [&](const TCommand& c) { return command == c.Name; });
+    if (!known) {
+        return Usage("未知的命令 " + command);
+    }
+    if (WantsHelp(args)) {
+        PrintUsage(stdout, command);
+        return kOk;
+    }
     if (command == "collect") {
         return Collect(app, args);
     }
@@ -261,5 +327,16 @@ int main(int argc, char** argv) {
     if (command == "generate") {
         return Generate(args);
     }
-    return Usage("unknown command " + command);
+    return SeedDemo(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("Veltro");
+    const int status = Run(app, app.arguments().mid(1));
+    // Workers still ending go before the statics and the application object they use.
+    TThreadTask::ShutdownWorkers();
+    return status;
 }

@@ -13,6 +13,7 @@
 #include "app/DemoData.h"
 #include "app/ProgramOptions.h"
 #include "engine/OutsideHosts.h"
+#include "engine/ThreadTask.h"
 #include "sites/SitesServer.h"
 #include "ui/Browser.h"
 #include "ui/frmMain.h"
@@ -102,5 +103,10 @@ int main(int argc, char** argv) {
     }
     window.Startup();
     window.showMaximized();
-    return QApplication::exec();
+    // A window closed while busy hides first and closes once its runs have settled.
+    QObject::connect(&window, &TForm1::Closed, &app, &QCoreApplication::quit);
+    const int status = QApplication::exec();
+    // Workers still ending go before the window, the statics and the application they use.
+    TThreadTask::ShutdownWorkers();
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "store/RecordCommands.h"
 
+#include <QSet>
+
 #include "store/Statements.h"
 #include "store/dm.h"
 
@@ -14,6 +16,72 @@ void Exec(TQuery& q, const QString& sql) {
 }
 
 }  // namespace
+
+QList<TGroupRow> Groups(TDM1& dm) {
+    QList<TGroupRow> groups;
+    TQuery& q = dm.qry1;
+    q.Clear();
+    q.Add(Sql::GroupTree());
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        groups.push_back({q.Field(0).toLongLong(), q.Field(1).toString()});
+    }
+    q.Close();
+    return groups;
+}
+
+std::optional<TGroupRow> FindGroup(TDM1& dm, qint64 group) {
+    for (const TGroupRow& row : Groups(dm)) {
+        if (row.GId == group) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<TRuleRow> Rules(TDM1& dm) {
+    QList<TRuleRow> rules;
+    TQuery& q = dm.qry1;
+    q.Clear();
+    q.Add(Sql::RuleSelector());
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        rules.push_back({q.Field(0).toLongLong(), q.Field(1).toString(), q.Field(2).toString()});
+    }
+    q.Close();
+    return rules;
+}
+
+std::optional<TRuleRow> FindRule(TDM1& dm, qint64 rule) {
+    for (const TRuleRow& row : Rules(dm)) {
+        if (row.RId == rule) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<qint64> MissingProducts(TDM1& dm, const QList<qint64>& products) {
+    if (products.isEmpty()) {
+        return {};
+    }
+    QSet<qint64> found;
+    TQuery& q = dm.qry1;
+    q.Clear();
+    q.Add(Sql::TickedProducts(products));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        found.insert(q.FieldByName("AId").toLongLong());
+    }
+    q.Close();
+    QList<qint64> missing;
+    for (qint64 product : products) {
+        if (!found.contains(product) && !missing.contains(product)) {
+            missing << product;
+        }
+    }
+    return missing;
+}
 
 QString NewGroupName(int nodeCount) {
     return "新建分组#" + QString::number(nodeCount + 1);

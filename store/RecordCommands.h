@@ -10,6 +10,25 @@ class TDM1;
 // object qry1. Each raises StoreError; the window shows the general error message.
 namespace RecordCommands {
 
+struct TGroupRow {
+    qint64 GId = 0;
+    QString GName;
+};
+struct TRuleRow {
+    qint64 RId = 0;
+    QString RName;
+    QString RCode;
+};
+
+// The groups in the order of their keys, as the tree and the group selectors list them.
+QList<TGroupRow> Groups(TDM1& dm);
+std::optional<TGroupRow> FindGroup(TDM1& dm, qint64 group);
+// The rules in the order of their keys, as the rule selectors list them.
+QList<TRuleRow> Rules(TDM1& dm);
+std::optional<TRuleRow> FindRule(TDM1& dm, qint64 rule);
+// The products among these keys that are not stored.
+QList<qint64> MissingProducts(TDM1& dm, const QList<qint64>& products);
+
 // The default name of a group added to a tree that shows nodeCount groups: "新建分组#" + n + 1.
 QString NewGroupName(int nodeCount);
 

@@ -90,7 +90,7 @@ TEST_F(CliTest, BadArgumentsExitWithTwo) {
 TEST_F(CliTest, InterruptStopsTheRunAndTheProgramEnds) {
     Cli({"group", "add", "g"});
     sites.SetSetting("soso.slowms", "30000");
-    // The first page hangs until the stop cuts it; the task then goes on with the others.
+    // The first page hangs until the stop cuts it; no other page is fetched.
     sites.Handle("blog.soso.com", "/qz.q", [this](const httplib::Request& q, httplib::Response& r) {
         if (q.get_param_value("pg") == "1") {
             sites.WaitWhileRunning(30000);
@@ -107,7 +107,8 @@ TEST_F(CliTest, InterruptStopsTheRunAndTheProgramEnds) {
     }
     ::kill(static_cast<pid_t>(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(20000));
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(sites.RequestCount(), 1u);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_TRUE(out.contains(" - 正在停止...")) << out.toStdString();
     EXPECT_TRUE(out.contains(" - 采集任务被终止...")) << out.toStdString();
@@ -134,8 +135,7 @@ TEST_F(CliTest, GenerateExpandsARuleOverProductsAndStoresTheCode) {
     const Result made =
         Cli({"generate", "--title", "夏季", "--rule", "1", "--group", "1", "--products", "2,1"});
     EXPECT_EQ(made.code, 0) << made.err.toStdString();
-    EXPECT_EQ(made.out, "<a href=\"L1\" >一</a>;");
-    EXPECT_EQ(made.err.trimmed(), "1") << "the new code's TId";
+    EXPECT_EQ(made.out, "<a href=\"L1\" >一</a>;\n1\n") << "the code, then the new code's TId";
 
     const std::pair<QStringList, QString> refusals[] = {
         {{"generate", "--title", "", "--rule", "1", "--group", "1", "--products", "1"},
@@ -146,12 +146,64 @@ TEST_F(CliTest, GenerateExpandsARuleOverProductsAndStoresTheCode) {
          "请先选择要生成的代码的规则！"},
         {{"generate", "--title", "t", "--rule", "1", "--group", "5", "--products", "1"},
          "请先选择要保存的分组！"},
+        {{"generate", "--title", "t", "--rule", "1", "--group", "1", "--products", "1,999"},
+         "没有编号为 999 的商品"},
     };
     for (const auto& [args, message] : refusals) {
         const Result refused = Cli(args);
         EXPECT_EQ(refused.code, 2) << message.toStdString();
         EXPECT_TRUE(refused.err.contains(message)) << refused.err.toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What a user types first: help, mistakes, and the exit status and first line of each.
+TEST_F(CliTest, InvocationsAnswerWithTheirStatusAndFirstLine) {
+    struct Case {
+        QStringList args;
+        int code;
+        QString firstLine;  // how standard output begins, or standard error when nothing is printed
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "veltro-cli [选项] collect"},
+        {{"-h"}, 0, "veltro-cli [选项] collect"},
+        {{"help"}, 0, "veltro-cli [选项] collect"},
+        {{"generate", "--help"}, 0, "veltro-cli [选项] generate"},
+        {{}, 2, "veltro-cli：请写一个命令"},
+        {{"collect", "--group", "1", "--keyword", "  "},
+         2,
+         "veltro-cli：请填写关键字（--keyword）"},
+        {{"collect", "--group", "999", "--keyword", "k"},
+         2,
+         "veltro-cli：没有编号为 999 的分组（见 veltro-cli group list）"},
+        {{"group", "add", " "}, 2, "veltro-cli：分组名称不能为空！"},
+        {{"demo-data"}, 0, "1\t演示分组"},
+        {{"demo-data"}, 0, "已经有分组，没有放入演示数据。"},
+    };
+    for (const Case& c : cases) {
+        const Result result = Cli(c.args);
+        const QString output = result.out.isEmpty() ? result.err : result.out;
+        EXPECT_EQ(result.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(output.section('\n', 0, 0).startsWith(c.firstLine))
+            << c.args.join(' ').toStdString() << ": " << output.toStdString();
+        EXPECT_TRUE(output.endsWith('\n')) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(CliTest, AnUnreachableSiteFailsTheRunAndMarksNothing) {
+    Cli({"group", "add", "g"});
+    QProcess process;
+    process.start(VELTRO_CLI, {"--data-dir", dir.path(), "--sites", "127.0.0.1:1", "collect",
+                               "--group", "1", "--keyword", "k", "--end", "2"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 1) << out.toStdString();
+    EXPECT_EQ(out.count("无法连接搜索网站，结果页未能读取："), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains("采集任务已经完成，正在等待处理..."));
+    EXPECT_FALSE(out.contains("文章可能不存在"));
 }
 
 }  // namespace

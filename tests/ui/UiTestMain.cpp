@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "engine/OutsideHosts.h"
+#include "engine/ThreadTask.h"
 #include "tests/ui/UiSupport.h"
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("veltro-ui-tests");
     const int result = RUN_ALL_TESTS();
+    TThreadTask::ShutdownWorkers();
     gSites = nullptr;
     return result;
 }
