@@ -42,10 +42,19 @@ QString File(const QString& relative) {
     return Path() + "/" + relative;
 }
 
-bool EnsureLayout() {
+QStringList CreateLayout() {
+    QStringList missing;
     QDir dir;
-    return dir.mkpath(Path()) && dir.mkpath(File("db")) && dir.mkpath(File("TBDetails")) &&
-           dir.mkpath(File("Aticles"));
+    for (const QString& folder : {Path(), File("db"), File("TBDetails"), File("Aticles")}) {
+        if (!dir.mkpath(folder)) {
+            missing << folder;
+        }
+    }
+    return missing;
+}
+
+bool EnsureLayout() {
+    return CreateLayout().isEmpty();
 }
 
 }  // namespace AppFolder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The data folder that stands for the program folder: the database, the side files and the
 // remembered log-in live under it. Chosen once at start (--data-dir or the per-user data
@@ -19,5 +20,7 @@ QString File(const QString& relative);
 // Creates the data folder and the side-file folders when missing; returns false when any of
 // them cannot be created.
 bool EnsureLayout();
+// The same, naming the folders that are still missing afterwards.
+QStringList CreateLayout();
 
 }  // namespace AppFolder

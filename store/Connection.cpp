@@ -150,10 +150,9 @@ QSqlDatabase Open(const QString& name) {
         }
     }
     const QString path = DatabasePath();
-    if (!QFileInfo::exists(path)) {
-        // First start on this data folder: the empty store comes with its side-file folders.
-        AppFolder::EnsureLayout();
-    }
+    // Every start finds the side-file folders, also when one was removed since; one that
+    // cannot be made is told by the start itself.
+    AppFolder::EnsureLayout();
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase("QSQLITE", name);
     db.setDatabaseName(path);

@@ -26,6 +26,7 @@ class QMenu;
 class QMessageBox;
 class TBrowser;
 class TRunProgressBar;
+class TGroupTree;
 class TDM1;
 class TCollectRun;
 class TAccountPanel;
@@ -134,7 +135,6 @@ class TForm1 : public QMainWindow, public TWindow {
     QWidget* BuildPublishTab();
     QWidget* BuildSettingsTab();
     QWidget* BuildAboutTab();
-    void BuildTree();
     void BuildTray();
     void BuildListMenus();
     void ShowPlaceholder();
@@ -142,9 +142,13 @@ class TForm1 : public QMainWindow, public TWindow {
     std::vector<std::pair<const char*, QPlainTextEdit*>> Libraries() const;
     // Runs a command or loader: any failure shows the general error message.
     void Guarded(const std::function<void()>& action);
-    void FinishGroupEdit(QTreeWidgetItem* item, const QString& typed, const QString& previous);
     QList<QComboBox*> GroupCombos() const;
     void ReleaseBrowserAndStore();
+    // The lists of one group; the tree shows which group the lists hold.
+    void LoadProductsOf(qint64 group);
+    void LoadCodesOf(qint64 group);
+    void LoadArticlesOf(qint64 group);
+    void Listed(qint64 group);
     // Shows a prepared dialog modally; true when it saved.
     bool RunDialog(TEditorDialog& dialog);
     // A message box of the window; closing the window answers it with escape.
@@ -160,12 +164,13 @@ class TForm1 : public QMainWindow, public TWindow {
     std::unique_ptr<TCollectRun> m_collect;
     bool m_timerFired = true;
     bool m_closing = false;
-    int m_nested = 0;  // event loops of the window's own that are running
+    qint64 m_listed = 0;  // the group whose lists are shown
+    int m_nested = 0;     // event loops of the window's own that are running
     QPointer<QMessageBox> m_openBox;
 
   public:
     // The controls, named as the system knows them.
-    QTreeWidget* tvGroupList = nullptr;
+    TGroupTree* tvGroupList = nullptr;
     QTabWidget* tabs = nullptr;
     TRecordList* lvAList = nullptr;
     TRecordList* lvCode = nullptr;

@@ -1,4 +1,5 @@
-// The group tree and the four record lists of the main window: loaders, menus and commands.
+// The four record lists of the main window and the tree's commands as the window offers them:
+// loaders, menus and commands.
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -11,88 +12,13 @@
 #include "store/RecordCommands.h"
 #include "store/Statements.h"
 #include "store/dm.h"
+#include "ui/GroupTree.h"
 #include "ui/RecordList.h"
 #include "ui/frmAticleEdit.h"
 #include "ui/frmCodeEdit.h"
 #include "ui/frmEdit.h"
 #include "ui/frmMain.h"
 #include "ui/frmRule.h"
-
-namespace {
-
-constexpr int kGroupRole = Qt::UserRole;           // the node's GId, absent when it has none
-constexpr int kStoredNameRole = Qt::UserRole + 1;  // the name before an edit began
-
-// Ends an in-place edit of a group name: a blank name is refused (the node keeps its text),
-// anything else is shown as typed and handed to the window to store trimmed.
-class TGroupNameDelegate : public QStyledItemDelegate {
-  public:
-    using Finished = std::function<void(const QModelIndex&, const QString& typed)>;
-    TGroupNameDelegate(Finished finished, QObject* parent)
-        : QStyledItemDelegate(parent), m_finished(std::move(finished)) {}
-
-    void setModelData(QWidget* editor, QAbstractItemModel*,
-                      const QModelIndex& index) const override {
-        const auto* line = qobject_cast<QLineEdit*>(editor);
-        if (line != nullptr) {
-            // The window decides what the node shows; it may ask the user first, which must not
-            // happen inside the editor's own commit.
-            const QPersistentModelIndex node(index);
-            const QString typed = line->text();
-            QTimer::singleShot(0, parent(), [this, node, typed] {
-                if (node.isValid()) {
-                    m_finished(node, typed);
-                }
-            });
-        }
-    }
-
-  private:
-    Finished m_finished;
-};
-
-}  // namespace
-
-void TForm1::BuildTree() {
-    tvGroupList = new QTreeWidget;
-    tvGroupList->setObjectName("tvGroupList");
-    tvGroupList->setHeaderHidden(true);
-    tvGroupList->setRootIsDecorated(false);
-    tvGroupList->setToolTip("双击显示商品/代码/文章列表");
-    tvGroupList->setEditTriggers(QAbstractItemView::SelectedClicked |
-                                 QAbstractItemView::EditKeyPressed);
-    tvGroupList->setContextMenuPolicy(Qt::CustomContextMenu);
-    tvGroupList->setItemDelegate(new TGroupNameDelegate(
-        [this](const QModelIndex& index, const QString& typed) {
-            QTreeWidgetItem* item = tvGroupList->topLevelItem(index.row());
-            if (item != nullptr) {
-                FinishGroupEdit(item, typed, item->data(0, kStoredNameRole).toString());
-            }
-        },
-        this));
-    connect(tvGroupList, &QTreeWidget::itemDoubleClicked, this, [this] {
-        LoadProductList();
-        LoadCodeList();
-        LoadArticleList();
-    });
-
-    popmnugroup = new QMenu(this);
-    popmnugroup->setObjectName("popmnugroup");
-    popmnugroup->addAction("添加分组", this, &TForm1::AddGroup);
-    popmnugroup->addSeparator();
-    popmnugroup->addAction("刷新", this, &TForm1::LoadGroupTree);
-    popmnugroup->addAction("重命名", this, &TForm1::RenameGroup);
-    popmnugroup->addAction("删除", this, &TForm1::DeleteGroup);
-    popmnugroup->addAction("清除失败淘宝商品", this, &TForm1::DeleteFailedProducts);
-    popmnugroup->addAction("清除全部淘宝商品", this, &TForm1::DeleteAllProducts);
-    connect(tvGroupList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        // The menu acts on the node under the pointer.
-        if (QTreeWidgetItem* item = tvGroupList->itemAt(at)) {
-            tvGroupList->setCurrentItem(item);
-        }
-        popmnugroup->popup(tvGroupList->viewport()->mapToGlobal(at));
-    });
-}
 
 void TForm1::BuildListMenus() {
     popmnu1 = new QMenu(this);
@@ -138,48 +64,51 @@ void TForm1::BuildListMenus() {
 }
 
 qint64 TForm1::SelectedGroup() const {
-    const QTreeWidgetItem* item = tvGroupList->currentItem();
-    return item == nullptr ? 0 : item->data(0, kGroupRole).toLongLong();
+    return tvGroupList->SelectedGroup();
 }
 
 void TForm1::LoadGroupTree() {
-    tvGroupList->clear();
-    Guarded([this] {
-        TQuery& q = m_dm->qry1;
-        q.Clear();
-        q.Add(Sql::GroupTree());
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            auto* item = new QTreeWidgetItem(tvGroupList, {q.Field(1).toString()});
-            item->setFlags(item->flags() | Qt::ItemIsEditable);
-            item->setData(0, kGroupRole, q.Field(0).toLongLong());
-            item->setData(0, kStoredNameRole, q.Field(1).toString());
-        }
-        q.Close();
-    });
-    if (tvGroupList->topLevelItemCount() > 0) {
-        tvGroupList->setCurrentItem(tvGroupList->topLevelItem(0));
-    }
+    tvGroupList->Load();
 }
 
 void TForm1::LoadProductList() {
+    LoadProductsOf(SelectedGroup());
+}
+
+void TForm1::LoadCodeList() {
+    LoadCodesOf(SelectedGroup());
+}
+
+void TForm1::LoadArticleList() {
+    LoadArticlesOf(SelectedGroup());
+}
+
+void TForm1::Listed(qint64 group) {
+    m_listed = group;
+    tvGroupList->ShowListed(group);
+}
+
+void TForm1::LoadProductsOf(qint64 group) {
     lvAList->Clear();
-    if (const qint64 group = SelectedGroup(); group > 0) {
+    Listed(group);
+    if (group > 0) {
         Guarded(
             [&] { lvAList->Load(m_dm->ConnectionName(), Sql::ProductList(group), true, *this); });
     }
 }
 
-void TForm1::LoadCodeList() {
+void TForm1::LoadCodesOf(qint64 group) {
     lvCode->Clear();
-    if (const qint64 group = SelectedGroup(); group > 0) {
+    Listed(group);
+    if (group > 0) {
         Guarded([&] { lvCode->Load(m_dm->ConnectionName(), Sql::CodeList(group), true, *this); });
     }
 }
 
-void TForm1::LoadArticleList() {
+void TForm1::LoadArticlesOf(qint64 group) {
     lvAticles->Clear();
-    if (const qint64 group = SelectedGroup(); group > 0) {
+    Listed(group);
+    if (group > 0) {
         Guarded([&] {
             lvAticles->Load(m_dm->ConnectionName(), Sql::ArticleList(group), false, *this);
         });
@@ -191,84 +120,23 @@ void TForm1::LoadRuleList() {
 }
 
 void TForm1::AddGroup() {
-    Guarded([this] {
-        const QString name = RecordCommands::NewGroupName(tvGroupList->topLevelItemCount());
-        auto* item = new QTreeWidgetItem(tvGroupList, {name});
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setData(0, kStoredNameRole, name);
-        if (const auto group = RecordCommands::AddGroup(*m_dm, name)) {
-            item->setData(0, kGroupRole, *group);
-        }
-        tvGroupList->setCurrentItem(item);
-        tvGroupList->editItem(item);
-        LoadGroupCombos();
-    });
+    tvGroupList->AddGroup();
 }
 
 void TForm1::RenameGroup() {
-    if (QTreeWidgetItem* item = tvGroupList->currentItem()) {
-        item->setData(0, kStoredNameRole, item->text(0));
-        tvGroupList->editItem(item);
-    }
-}
-
-void TForm1::FinishGroupEdit(QTreeWidgetItem* item, const QString& typed, const QString& previous) {
-    const QString name = typed.trimmed();
-    if (name.isEmpty()) {
-        item->setText(0, previous);
-        ShowInfo("分组名称不能为空！");
-        return;
-    }
-    item->setText(0, typed);
-    item->setData(0, kStoredNameRole, typed);
-    Guarded([&] {
-        const QVariant group = item->data(0, kGroupRole);
-        if (group.isValid() && group.toLongLong() > 0) {
-            RecordCommands::RenameGroup(*m_dm, group.toLongLong(), name);
-        } else if (const auto added = RecordCommands::AddGroup(*m_dm, name)) {
-            item->setData(0, kGroupRole, *added);
-        }
-        LoadGroupCombos();
-    });
+    tvGroupList->RenameGroup();
 }
 
 void TForm1::DeleteGroup() {
-    QTreeWidgetItem* item = tvGroupList->currentItem();
-    if (item == nullptr) {
-        return;
-    }
-    Guarded([&] {
-        if (!AskYesNo("确定要删除此分组吗，将删除该分组下的所有文章？")) {
-            return;
-        }
-        RecordCommands::DeleteGroup(*m_dm, item->data(0, kGroupRole).toLongLong());
-        delete tvGroupList->takeTopLevelItem(tvGroupList->indexOfTopLevelItem(item));
-        LoadGroupCombos();
-    });
+    tvGroupList->DeleteGroup();
 }
 
 void TForm1::DeleteFailedProducts() {
-    if (tvGroupList->currentItem() == nullptr) {
-        return;
-    }
-    Guarded([this] {
-        if (AskYesNo("确定要清除处理失败的淘宝商品吗？")) {
-            RecordCommands::DeleteFailedProducts(*m_dm, SelectedGroup());
-            LoadProductList();
-        }
-    });
+    tvGroupList->DeleteFailedProducts();
 }
 
 void TForm1::DeleteAllProducts() {
-    if (tvGroupList->currentItem() == nullptr) {
-        return;
-    }
-    Guarded([this] {
-        if (AskYesNo("确定要清除该分类全部淘宝商品吗？")) {
-            RecordCommands::DeleteAllProducts(*m_dm, SelectedGroup());
-            LoadProductList();
-        }
-    });
+    tvGroupList->DeleteAllProducts();
 }
 
 void TForm1::TickRun(int count) {

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <deque>
+#include <vector>
 
+#include "engine/Run.h"
 #include "engine/Window.h"
 
 // A window for tests: records every log line, message and button change, and answers AskYesNo
@@ -31,7 +33,13 @@ class RecordingWindow : public TWindow {
     void SetHarvestRunning(bool running) override { Running.Harvest = running; }
     void SetCollectRunning(bool running) override { Running.Collect = running; }
     void SetPostRunning(bool running) override { Running.Post = running; }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ProcessEvents() override {
+        ++EventPumps;
+        QCoreApplication::processEvents();
+    }
+    void ShowProgress(TLog log, const TRunProgress& progress) override {
+        Progress[static_cast<int>(log)].push_back(progress);
+    }
 
     const QStringList& LogOf(TLog log) const { return Logs[static_cast<int>(log)]; }
 
@@ -40,5 +48,7 @@ class RecordingWindow : public TWindow {
     QStringList Questions;
     std::deque<bool> Answers;
     int SystemErrors = 0;
+    int EventPumps = 0;
+    std::vector<TRunProgress> Progress[4];
     Buttons Running;
 };
