@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/Window.h"
 #include "store/Accounts.h"
 #include "store/Statements.h"
-#include "store/TextFunctions.h"
 #include "store/dm.h"
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"
@@ -125,17 +125,31 @@ qint64 TAccountPanel::FilterGroup() const {
 }
 
 void TAccountPanel::LoadBlogUserList() {
+    Load({FilterGroup(), edtSUser->text()});
+}
+
+void TAccountPanel::Refresh() {
+    Load(m_listed);
+}
+
+void TAccountPanel::Load(const TFilter& filter) {
     lvBlogUsers->Clear();
-    Guarded([this] {
-        const QString search = edtSUser->text();
+    m_listed = filter;
+    Guarded([&] {
         QList<QPair<QString, QString>> params;
-        if (!search.isEmpty()) {
-            params.append({"BlogUserNamePart", Sql::LikeContains(search)});
+        if (!filter.Search.isEmpty()) {
+            params.append({"BlogUserNamePart", Sql::LikeContains(filter.Search)});
         }
         lvBlogUsers->Load(m_store()->ConnectionName(),
-                          Sql::AccountList(FilterGroup(), !search.isEmpty()), false, m_window,
-                          params);
+                          Accounts::ListStatement(filter.Group, !filter.Search.isEmpty()), false,
+                          m_window, params);
     });
+    // Account names are often longer than the column's first width.
+    constexpr int kNameColumn = 2;
+    const int width = lvBlogUsers->columnWidth(kNameColumn);
+    lvBlogUsers->resizeColumnToContents(kNameColumn);
+    lvBlogUsers->setColumnWidth(kNameColumn,
+                                std::max(width, lvBlogUsers->columnWidth(kNameColumn)));
 }
 
 void TAccountPanel::EditSelected() {
@@ -144,17 +158,23 @@ void TAccountPanel::EditSelected() {
         return;
     }
     Guarded([&] {
-        const TRecordListModel* model = lvBlogUsers->Model();
-        const QString password = FromNarrow(Unscramble(model->Text(row, 3), kBlogPasswordKey));
-        edtUId->setText(model->Key(row));
-        edtBlogUser->setText(model->Text(row, 2));
-        edtBlogPwd->setText(password);
-        edtBlogTitle->setText(model->Text(row, 4));
-        chkActive->setChecked(model->Text(row, 5) == "True");
-        cbb3->setCurrentIndex(std::max(0, cbb3->findText(model->Text(row, 1))));
+        // The list holds no password: the account is read as it is stored now.
+        const auto account =
+            Accounts::ReadAccount(*m_store(), lvBlogUsers->Model()->Key(row).toLongLong());
+        if (!account) {
+            m_window.ShowInfo("该帐号已被删除！");
+            return;
+        }
+        edtUId->setText(QString::number(account->UId));
+        edtBlogUser->setText(account->UserName);
+        edtBlogPwd->setText(account->Password);
+        edtBlogTitle->setText(account->Title);
+        chkActive->setChecked(account->Active);
+        cbb3->setCurrentIndex(
+            std::max(0, cbb3->findText(Accounts::BlogTypeName(account->BlogType))));
         int group = 0;
         for (int i = 1; i < cbbSaveGroup->count(); ++i) {
-            if (cbbSaveGroup->itemData(i).toString() == model->Text(row, 6)) {
+            if (cbbSaveGroup->itemData(i).toLongLong() == account->Group) {
                 group = i;
                 break;
             }
@@ -186,7 +206,13 @@ void TAccountPanel::SaveAccount() {
         account.Password = edtBlogPwd->text();
         account.Title = edtBlogTitle->text();
         account.Active = chkActive->isChecked();
-        Accounts::SaveAccount(*m_store(), account);
+        if (Accounts::SaveAccount(*m_store(), account) == 0) {
+            // Deleted while it was being edited: the rows stay, and the next save adds it anew.
+            edtUId->clear();
+            m_window.ShowInfo("该帐号已被删除，未能保存！再次保存将作为新帐号添加。");
+            Refresh();
+            return;
+        }
         m_window.ShowInfo("保存成功！");
         edtUId->clear();
         cbb3->setCurrentIndex(0);
@@ -194,7 +220,7 @@ void TAccountPanel::SaveAccount() {
         edtBlogUser->clear();
         edtBlogPwd->clear();
         edtBlogTitle->clear();
-        LoadBlogUserList();
+        Refresh();
     });
 }
 
@@ -214,23 +240,26 @@ void TAccountPanel::DeleteSelected() {
 }
 
 void TAccountPanel::DeleteListed() {
-    if (lvBlogUsers->Model()->rowCount() == 0) {
+    const TRecordListModel* model = lvBlogUsers->Model();
+    if (model->rowCount() == 0) {
         return;
     }
-    Guarded([this] {
-        const qint64 group = FilterGroup();
-        const QString search = edtSUser->text();
+    Guarded([&] {
+        QList<qint64> listed;
+        listed.reserve(model->rowCount());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            listed << model->Key(row).toLongLong();
+        }
         QString question = "确定要删除该列表所有用户吗？";
-        if (group == 0 && search.isEmpty()) {
-            // Without a filter the deletion reaches every account in the store, listed or not.
-            question += QString("（将删除全部%1个用户）")
-                            .arg(Accounts::CountListed(*m_store(), 0, QString()));
+        if (m_listed.Group == 0 && m_listed.Search.isEmpty()) {
+            // The list was loaded without a filter: it holds every account of the store.
+            question += QString("（将删除全部%1个用户）").arg(listed.size());
         }
         if (!m_window.AskYesNo(question)) {
             return;
         }
-        Accounts::DeleteListed(*m_store(), group, search);
+        Accounts::DeleteAccounts(*m_store(), listed);
         m_window.ShowInfo("删除用户成功!");
-        LoadBlogUserList();
+        Refresh();
     });
 }

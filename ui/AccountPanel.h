@@ -13,7 +13,9 @@ class TRecordList;
 class TWindow;
 
 // The floating blog account panel over the main window: the edit rows of one account (add or
-// update), the filter of the account list, and the list with its menu. Window thread only.
+// update), the filter of the account list, and the list with its menu. The list shows what the
+// last search found, with the passwords masked; what a command deletes is what the list shows,
+// whatever has been typed into the filter since. Window thread only.
 class TAccountPanel : public QFrame {
     Q_OBJECT
   public:
@@ -43,9 +45,19 @@ class TAccountPanel : public QFrame {
     QMenu* popmnu4 = nullptr;
 
   private:
+    // The filter a list load used: a group (0 all) and a text the account names contain.
+    struct TFilter {
+        qint64 Group = 0;
+        QString Search;
+    };
+
     void Guarded(const std::function<void()>& action);
     qint64 FilterGroup() const;
+    void Load(const TFilter& filter);
+    // Loads the list again with the filter of its last load.
+    void Refresh();
 
     TWindow& m_window;
     std::function<TDM1*()> m_store;
+    TFilter m_listed;
 };

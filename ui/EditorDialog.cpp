@@ -22,8 +22,8 @@ static void InitEditorPage() {
 }
 
 TEditorDialog::TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption,
-                             QSize size, QWidget* parent)
-    : QDialog(parent), m_window(window), m_dm(dm), m_key(key) {
+                             QSize size, const QString& recordName, QWidget* parent)
+    : QDialog(parent), m_window(window), m_dm(dm), m_key(key), m_recordName(recordName) {
     InitEditorPage();
     setWindowTitle(caption);
     resize(size);
@@ -100,19 +100,46 @@ void TEditorDialog::SetEditorBody(const QString& text) {
 }
 
 QString TEditorDialog::GetEditorBody() {
-    const QVariant saved = webContent->Evaluate("EDiaryEditor.save(); true;");
-    if (!saved.toBool()) {
+    // The page answers with the body itself: editor_body_textarea would give CR LF as LF.
+    const QVariant body = webContent->Evaluate("EDiaryEditor.save();");
+    if (body.typeId() != QMetaType::QString) {
         throw std::runtime_error("the editor page gave no body");
     }
-    return webContent->ElementValue("editor_body_textarea");
+    return body.toString();
 }
 
 void TEditorDialog::Save() {
     try {
-        if (Store()) {
-            accept();
-        }
+        Report(Store());
     } catch (...) {
         m_window.ShowSystemError();
     }
+}
+
+void TEditorDialog::Report(EditorRecords::TSaveResult result) {
+    using EditorRecords::TSaveResult;
+    switch (result) {
+        case TSaveResult::Saved:
+            m_storedPart = false;
+            accept();
+            return;
+        case TSaveResult::NoRuleName:
+            m_window.ShowInfo("请填写规则名称！");
+            return;
+        case TSaveResult::NoRuleCode:
+            m_window.ShowInfo("请填写规则内容！");
+            return;
+        case TSaveResult::RecordMissing:
+            m_window.ShowInfo("该" + m_recordName + "已被删除，未能保存！");
+            return;
+        case TSaveResult::BodyNotWritten:
+            // The fields stay for another try; closing now still shows the stored row.
+            m_storedPart = true;
+            m_window.ShowInfo(m_recordName + "信息已保存，但正文未能写入文件，请重试！");
+            return;
+    }
+}
+
+void TEditorDialog::done(int result) {
+    QDialog::done(result == QDialog::Rejected && m_storedPart ? QDialog::Accepted : result);
 }

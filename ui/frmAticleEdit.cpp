@@ -6,12 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "store/Statements.h"
-#include "store/TextFile.h"
-#include "store/dm.h"
-
 TForm3::TForm3(TWindow& window, TDM1& dm, qint64 article, THandOver values, QWidget* parent)
-    : TEditorDialog(window, dm, article, "文章编辑", QSize(732, 548), parent),
+    : TEditorDialog(window, dm, article, "文章编辑", QSize(732, 548), "文章", parent),
       m_values(std::move(values)) {
     setObjectName("TForm3");
     edtTitle = new QLineEdit;
@@ -33,7 +29,7 @@ TForm3::TForm3(TWindow& window, TDM1& dm, qint64 article, THandOver values, QWid
 }
 
 void TForm3::Fill() {
-    const QString body = TextFile::ReadIfExists(TextFile::ArticlePath(Key()));
+    const QString body = EditorRecords::ReadArticleBody(Key());
     edtTitle->setText(m_values.Title);
     chk1->setChecked(m_values.Posted);
     chk2->setChecked(m_values.Processed);
@@ -41,16 +37,8 @@ void TForm3::Fill() {
     SetEditorBody(body);
 }
 
-bool TForm3::Store() {
-    const QString body = GetEditorBody();
-    TextFile::Write(TextFile::ArticlePath(Key()), body);
-    TQuery& q = m_dm.query1;
-    q.Clear();
-    q.Add(Sql::SaveArticle(Key()));
-    q.SetParam("ATitle", edtTitle->text());
-    q.SetParam("IsPost", chk1->isChecked());
-    q.SetParam("IsChuli", chk2->isChecked());
-    q.SetParam("IsSuccess", chk3->isChecked());
-    q.ExecSQL();
-    return true;
+EditorRecords::TSaveResult TForm3::Store() {
+    return EditorRecords::SaveArticle(m_dm, Key(),
+                                      {edtTitle->text(), chk2->isChecked(), chk3->isChecked(),
+                                       chk1->isChecked(), GetEditorBody()});
 }

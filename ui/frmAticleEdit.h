@@ -6,7 +6,7 @@ class QCheckBox;
 class QLineEdit;
 
 // The article editor "文章编辑": an article's title, its three flags and its text (the article
-// file).
+// file). Window thread only.
 class TForm3 : public TEditorDialog {
     Q_OBJECT
   public:
@@ -25,7 +25,7 @@ class TForm3 : public TEditorDialog {
 
   protected:
     void Fill() override;
-    bool Store() override;
+    EditorRecords::TSaveResult Store() override;
 
   private:
     THandOver m_values;

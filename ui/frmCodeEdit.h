@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-// The code editor "淘客代码编辑": a generated code's title and HTML.
+// The code editor "淘客代码编辑": a generated code's title and HTML. Window thread only.
 class TForm17 : public TEditorDialog {
     Q_OBJECT
   public:
@@ -15,7 +15,7 @@ class TForm17 : public TEditorDialog {
 
   protected:
     void Fill() override;
-    bool Store() override;
+    EditorRecords::TSaveResult Store() override;
 
   private:
     QString m_title;

@@ -9,29 +9,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "store/Statements.h"
-#include "store/TextFile.h"
-#include "store/dm.h"
 #include "ui/Browser.h"
 
 TForm7::THandOver TForm7::Read(TDM1& dm, qint64 product, const QString& title) {
-    THandOver values{title, {}, {}, {}, {}};
-    TQuery& q = dm.query1;
-    q.Clear();
-    q.Add(Sql::OpenProduct(product));
-    q.Open();
-    if (q.RecordCount() > 0) {
-        values.TaokeLink = q.FieldByName("ATaokeLink").toString();
-        values.ImageLink = q.FieldByName("AImageLink").toString();
-        values.HtmlContent = q.FieldByName("AHtmlContent").toString();
-        values.Description = TextFile::ReadIfExists(TextFile::DetailPath(product));
-    }
-    q.Close();
-    return values;
+    return EditorRecords::ReadProduct(dm, product, title);
 }
 
 TForm7::TForm7(TWindow& window, TDM1& dm, qint64 product, THandOver values, QWidget* parent)
-    : TEditorDialog(window, dm, product, "文章编辑", QSize(918, 546), parent),
+    : TEditorDialog(window, dm, product, "文章编辑", QSize(918, 546), "商品", parent),
       m_values(std::move(values)) {
     setObjectName("TForm7");
     txtTitle = new QLineEdit;
@@ -80,18 +65,11 @@ void TForm7::Fill() {
     SetEditorBody(m_values.Description);
 }
 
-bool TForm7::Store() {
-    const QString body = GetEditorBody();
-    TextFile::Write(TextFile::DetailPath(Key()), body);
-    TQuery& q = m_dm.query1;
-    q.Clear();
-    q.Add(Sql::SaveProduct(Key()));
-    q.SetParam("ATitle", txtTitle->text());
-    q.SetParam("AHtmlContent", mmoHTML->toPlainText());
-    q.SetParam("AImageLink", mmoImage->toPlainText());
-    q.SetParam("ATaokeLink", edtTaokeLink->text());
-    q.ExecSQL();
-    return true;
+EditorRecords::TSaveResult TForm7::Store() {
+    return EditorRecords::SaveProduct(
+        m_dm, Key(),
+        {txtTitle->text(), edtTaokeLink->text(), mmoImage->toPlainText(), mmoHTML->toPlainText(),
+         GetEditorBody()});
 }
 
 void TForm7::PreviewImage() {

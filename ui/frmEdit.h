@@ -9,16 +9,11 @@ class QLabel;
 
 // The product editor "文章编辑": title, affiliate link, image address, HTML block and the
 // description (the product's detail file), with previews of the image and the HTML block.
+// Window thread only.
 class TForm7 : public TEditorDialog {
     Q_OBJECT
   public:
-    struct THandOver {
-        QString Title;
-        QString TaokeLink;
-        QString ImageLink;
-        QString HtmlContent;
-        QString Description;
-    };
+    using THandOver = EditorRecords::TProduct;
     // Reads the product's link, image, HTML block and description afresh from the store.
     static THandOver Read(TDM1& dm, qint64 product, const QString& title);
 
@@ -37,7 +32,7 @@ class TForm7 : public TEditorDialog {
 
   protected:
     void Fill() override;
-    bool Store() override;
+    EditorRecords::TSaveResult Store() override;
 
   private:
     THandOver m_values;

@@ -6,11 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "engine/Window.h"
-#include "store/Statements.h"
-#include "store/dm.h"
-#include "ui/Browser.h"
-
 QStringList TForm2::PlaceholderLines() {
     return {"【商品标题】",   "|ATitle|",        "【推广链接】",   "|ATaokeLink|",
             "【缩略图】",     "|AImageLink|",    "【HTML代码】",   "|AHtmlContent|",
@@ -22,7 +17,7 @@ QStringList TForm2::PlaceholderLines() {
 }
 
 TForm2::TForm2(TWindow& window, TDM1& dm, qint64 rule, QString name, QString code, QWidget* parent)
-    : TEditorDialog(window, dm, rule, "淘客代码格式规则编辑", QSize(733, 541), parent),
+    : TEditorDialog(window, dm, rule, "淘客代码格式规则编辑", QSize(733, 541), "规则", parent),
       m_name(std::move(name)),
       m_code(std::move(code)) {
     setObjectName("TForm2");
@@ -42,21 +37,10 @@ void TForm2::Fill() {
     SetEditorBody(m_code);
 }
 
-bool TForm2::Store() {
+EditorRecords::TSaveResult TForm2::Store() {
+    // The name is judged before the page is asked for the body.
     if (edtRName->text().isEmpty()) {
-        m_window.ShowInfo("请填写规则名称！");
-        return false;
+        return EditorRecords::TSaveResult::NoRuleName;
     }
-    const QString body = GetEditorBody();
-    if (body.isEmpty()) {
-        m_window.ShowInfo("请填写规则内容！");
-        return false;
-    }
-    TQuery& q = m_dm.query1;
-    q.Clear();
-    q.Add(Key() <= 0 ? Sql::AddRule() : Sql::SaveRule(Key()));
-    q.SetParam("Rname", edtRName->text());
-    q.SetParam("RCode", body);
-    q.ExecSQL();
-    return true;
+    return EditorRecords::SaveRule(m_dm, Key(), {edtRName->text(), GetEditorBody()});
 }

@@ -6,7 +6,7 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // The rule editor "淘客代码格式规则编辑": the rule's name and template, with the read-only list
-// of the placeholders a template may hold. Key 0 adds a new rule.
+// of the placeholders a template may hold. Key 0 adds a new rule. Window thread only.
 class TForm2 : public TEditorDialog {
     Q_OBJECT
   public:
@@ -21,7 +21,7 @@ class TForm2 : public TEditorDialog {
 
   protected:
     void Fill() override;
-    bool Store() override;
+    EditorRecords::TSaveResult Store() override;
     bool SaveEnabledAtOnce() const override { return true; }
 
   private:

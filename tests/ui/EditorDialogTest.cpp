@@ -4,12 +4,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
+#include "codegen/CodeTemplate.h"
 #include "store/AppFolder.h"
 #include "store/Statements.h"
 #include "store/TextFile.h"
 #include "tests/ui/UiSupport.h"
+#include "ui/Browser.h"
 #include "ui/EditorDialog.h"
 #include "ui/RecordList.h"
 #include "ui/frmAticleEdit.h"
@@ -45,7 +48,9 @@ class EditorDialogs : public WindowTest {
             Exec(dm, "INSERT INTO Q_TaokeCode(TTitle,TCode,Gid) VALUES('代码','<p>code</p>',1)");
             Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('规则','<b>|ATitle|</b>')");
         });
-        window->tvGroupList->setCurrentItem(window->tvGroupList->topLevelItem(0));
+        auto* tree = window->findChild<QTreeWidget*>("tvGroupList");
+        ASSERT_NE(tree, nullptr);
+        tree->setCurrentItem(tree->topLevelItem(0));
         window->LoadProductList();
         window->LoadArticleList();
         window->LoadCodeList();
@@ -65,6 +70,64 @@ class EditorDialogs : public WindowTest {
         open();
         EXPECT_TRUE(seen);
         window->DialogHook = nullptr;
+    }
+
+    static QVariant Js(TEditorDialog& dialog, const QString& script) {
+        return dialog.webContent->Evaluate(script);
+    }
+
+    // A change in the editing frame, as typing at the end of the body makes one.
+    static void EditInFrame(TEditorDialog& dialog) {
+        ASSERT_TRUE(Js(dialog,
+                       "var d = EDiaryEditor.iframe.contentDocument;"
+                       "d.body.appendChild(d.createTextNode('!')); true")
+                        .toBool());
+    }
+
+    // The toolbar's "</>" switches between the visual view and the code view.
+    static void ToggleCodeView(TEditorDialog& dialog, bool open) {
+        ASSERT_TRUE(
+            Js(dialog,
+               "document.querySelector('.jodit-toolbar-button_source button').click(); true")
+                .toBool());
+        const QString shown =
+            "!!document.querySelector('textarea.jodit-source__mirror') && "
+            "document.querySelector('.jodit-source').offsetHeight > 0";
+        ASSERT_TRUE(PumpUntil([&] { return Js(dialog, shown).toBool() == open; }));
+    }
+
+    static QString CodeViewText(TEditorDialog& dialog) {
+        return Js(dialog, "document.querySelector('textarea.jodit-source__mirror').value")
+            .toString();
+    }
+
+    // A real mouse click into the code view's area, below its text, with the focus elsewhere.
+    static void ClickBelowTheCode(TEditorDialog& dialog) {
+        const QString where =
+            "var area = document.querySelector('.jodit-source').getBoundingClientRect();"
+            "var text = document.querySelector('textarea.jodit-source__mirror')"
+            "    .getBoundingClientRect();"
+            "[Math.round(area.left + area.width / 2), Math.round(area.bottom - 8), "
+            " text.bottom < area.bottom - 8]";
+        // The text area takes the height of its text once the view has settled.
+        QVariantList at;
+        ASSERT_TRUE(PumpUntil([&] {
+            at = Js(dialog, where).toList();
+            return at.size() == 3 && at[2].toBool();
+        })) << "the click lands below the text";
+        ASSERT_TRUE(Js(dialog, "document.activeElement.blur(); true").toBool());
+        QTest::mouseClick(dialog.webContent->focusProxy(), Qt::LeftButton, {},
+                          QPoint(at[0].toInt(), at[1].toInt()));
+        ASSERT_TRUE(PumpUntil([&] {
+            return Js(dialog, "document.activeElement.className").toString() ==
+                   "jodit-source__mirror";
+        }));
+    }
+
+    static void Type(TEditorDialog& dialog, const QString& text, const QString& expected) {
+        QTest::keyClicks(dialog.webContent->focusProxy(), text);
+        EXPECT_TRUE(PumpUntil([&] { return CodeViewText(dialog) == expected; }))
+            << CodeViewText(dialog).toStdString();
     }
 
     static QVariant Value(const QString& sql) {
@@ -94,16 +157,134 @@ TEST_F(EditorDialogs, TemplatesWithPlaceholdersInsideTagsSurviveTheEditor) {
         "<img|AImageLink|><img|AImageLink1| alt=\"x\">",
         "<a|ATaokeLink| target=\"_blank\"><img|AImageLink| border=\"0\"></a>|AticleContent|",
         "<div>|AHtmlContent|</div><p>|ADetailHtml|</p>",
+        "<img alt=\"|ATitle|\" src=\"|AImageLink|\">",
+        "<a href=\"|ATaokeLink|\" title=\"|ATitle| |APrice|\">|ATitle|</a>",
+        "<a|ATaokeLink| title=\"|ATitle1|\"><img|AImageLink1||AImageLink2| alt=\"|ATitle2|\"></a>",
     };
     window->lvRuleList->selectRow(0);
     Drive<TForm2>([this] { window->OpenRuleEditor(false); },
                   [&templates](TForm2& dialog) {
                       for (const QString& code : templates) {
+                          SCOPED_TRACE(code.toStdString());
                           dialog.SetEditorBody(code);
                           EXPECT_EQ(dialog.GetEditorBody(), code);
+                          // Edited in the visual view, the body comes back through the
+                          // browser's own serialization.
+                          EditInFrame(dialog);
+                          EXPECT_EQ(dialog.GetEditorBody(), code + "!");
                       }
                       dialog.reject();
                   });
+}
+
+TEST_F(EditorDialogs, TheCodeViewKeepsWhatTheUserTypes) {
+    const QString rule = "<li><a|ATaokeLink|>|ATitle|</a> |APrice|</li>";
+    Drive<TForm2>([this] { window->OpenRuleEditor(true); },
+                  [&](TForm2& dialog) {
+                      dialog.edtRName->setText("列表");
+                      ToggleCodeView(dialog, true);
+                      ClickBelowTheCode(dialog);
+                      Type(dialog, rule, rule);
+                      dialog.Save();
+                  });
+    EXPECT_EQ(Value("SELECT RCode FROM Q_Rules WHERE RId = 2").toString(), rule);
+    const CodeTemplate::TProduct product{"商品", "http://s.click.taobao.com/x", "", "", "9.90"};
+    EXPECT_EQ(CodeTemplate::RemoveProductSlots(CodeTemplate::FillProductSlots(rule, product, "")),
+              "<li><a href=\"http://s.click.taobao.com/x\" >商品</a> 9.90</li>");
+}
+
+TEST_F(EditorDialogs, TheCodeViewShowsTheUsersOwnSyntax) {
+    const QString bodies[] = {
+        "<p><a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元</p>\r\n"
+        "<p><a|ATaokeLink1| target=\"_blank\">|ATitle1|</a> 只要 |APrice1| 元</p>",
+        "<img alt=\"|ATitle|\" src=\"|AImageLink|\">",
+        "<B>粗</B><img src=x alt='a'><p>no end tag",
+    };
+    window->lvRuleList->selectRow(0);
+    Drive<TForm2>([this] { window->OpenRuleEditor(false); },
+                  [&](TForm2& dialog) {
+                      for (const QString& body : bodies) {
+                          SCOPED_TRACE(body.toStdString());
+                          dialog.SetEditorBody(body);
+                          ToggleCodeView(dialog, true);
+                          // A text area shows every line break as LF.
+                          EXPECT_EQ(CodeViewText(dialog), QString(body).replace("\r\n", "\n"));
+                          ToggleCodeView(dialog, false);
+                          EXPECT_EQ(dialog.GetEditorBody(), body) << "and back unchanged";
+                      }
+                      // Typing after the text in the code view, then back to the visual view.
+                      ToggleCodeView(dialog, true);
+                      ClickBelowTheCode(dialog);
+                      Type(dialog, "<i>|APrice1|</i>", bodies[2] + "<i>|APrice1|</i>");
+                      ToggleCodeView(dialog, false);
+                      EXPECT_EQ(dialog.GetEditorBody(), bodies[2] + "<i>|APrice1|</i>");
+                      dialog.reject();
+                  });
+}
+
+TEST_F(EditorDialogs, ScriptsOfABodyNeverRunInTheEditor) {
+    const QString body =
+        "<p>正文</p><img src=\"missing.png\" "
+        "onerror=\"parent.veltroRan = 1; parent.document.title = 'ran'\">"
+        "<script>parent.veltroRan = 2; parent.document.title = 'ran'</script>"
+        "<svg onload=\"parent.veltroRan = 3\"></svg>";
+    TextFile::Write(TextFile::ArticlePath(1), body);
+    window->lvAticles->selectRow(0);
+    Drive<TForm3>(
+        [this] { window->OpenArticleEditor(); },
+        [&](TForm3& dialog) {
+            EXPECT_EQ(dialog.GetEditorBody(), body + "\r\n") << "the body as the file holds it";
+            // The page's own listener on the image is called after the body's handler would
+            // have been: once it saw the error, the handler had its chance.
+            ASSERT_TRUE(Js(dialog, "EDiaryEditor.setBody(" + TBrowser::JsString(body) +
+                                       ");"
+                                       "EDiaryEditor.iframe.contentDocument.images[0]"
+                                       "  .addEventListener('error', function () {"
+                                       "    window.veltroErrorSeen = true; });"
+                                       "true")
+                            .toBool());
+            ASSERT_TRUE(
+                PumpUntil([&] { return Js(dialog, "window.veltroErrorSeen === true").toBool(); }));
+            EXPECT_EQ(Js(dialog, "String(window.veltroRan) + ' ' + document.title").toString(),
+                      "undefined editor");
+            EditInFrame(dialog);
+            dialog.Save();
+        });
+    EXPECT_EQ(TextFile::Read(TextFile::ArticlePath(1)), body + "!\r\n")
+        << "handlers and scripts are kept as they were";
+}
+
+TEST_F(EditorDialogs, ASaveThatIsNotWholeSaysWhatWasKept) {
+    // The product's description file cannot be written: the row is kept and the dialog says so.
+    window->lvAList->selectRow(0);
+    Drive<TForm7>([this] { window->OpenProductEditor(); },
+                  [&](TForm7& dialog) {
+                      ASSERT_TRUE(QDir().mkpath(TextFile::DetailPath(1)));
+                      dialog.txtTitle->setText("新标题");
+                      dialog.Save();
+                      EXPECT_EQ(Messages.last(),
+                                "info: 商品信息已保存，但正文未能写入文件，请重试！");
+                      EXPECT_TRUE(dialog.isVisible());
+                      dialog.reject();
+                  });
+    EXPECT_EQ(Value("SELECT ATitle FROM Q_Aticles WHERE AId = 1").toString(), "新标题");
+    EXPECT_EQ(window->lvAList->Model()->Text(0, 1), "新标题") << "the list shows the stored row";
+
+    // The article was deleted while its editor was open: nothing is stored, nothing reloads.
+    window->lvAticles->selectRow(0);
+    Drive<TForm3>([this] { window->OpenArticleEditor(); },
+                  [&](TForm3& dialog) {
+                      TDM1 dm;
+                      Exec(dm, "DELETE FROM Q_QAticles");
+                      dialog.SetEditorBody("<p>x</p>");
+                      dialog.Save();
+                      EXPECT_EQ(Messages.last(), "info: 该文章已被删除，未能保存！");
+                      EXPECT_TRUE(dialog.isVisible());
+                      dialog.reject();
+                  });
+    EXPECT_FALSE(QFile::exists(TextFile::ArticlePath(1)));
+    EXPECT_EQ(window->lvAticles->Model()->rowCount(), 1) << "closed: the list is not reloaded";
+    EXPECT_EQ(Errors(), 0);
 }
 
 TEST_F(EditorDialogs, RuleEditorRefusalsStoreNothingAndANewRuleReachesTheSelectors) {

@@ -83,8 +83,16 @@ TEST_F(SettingsAndAccounts, SavingRefusesInOrderThenAddsAndUpdates) {
     const TRecordListModel* model = Panel()->lvBlogUsers->Model();
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->Text(0, 1), "新浪博客");
-    EXPECT_NE(model->Text(0, 3), "密码") << "the list shows the scrambled text";
-    EXPECT_EQ(FromNarrow(Unscramble(model->Text(0, 3), kBlogPasswordKey)), "密码");
+    EXPECT_EQ(model->Text(0, 3), "******") << "the list never holds the stored password";
+    {
+        TDM1 dm;
+        dm.qry1.Clear();
+        dm.qry1.Add("SELECT BlogPassWord FROM Q_BlogUsers");
+        dm.qry1.Open();
+        const QString stored = dm.qry1.Field(0).toString();
+        EXPECT_NE(stored, "密码") << "the store keeps it scrambled";
+        EXPECT_EQ(FromNarrow(Unscramble(stored, kBlogPasswordKey)), "密码");
+    }
     EXPECT_TRUE(Panel()->edtUId->text().isEmpty());
 
     Panel()->lvBlogUsers->selectRow(0);
@@ -159,6 +167,93 @@ TEST_F(SettingsAndAccounts, SearchesAndDeletions) {
     Panel()->DeleteListed();
     EXPECT_EQ(Messages, QStringList({"ask: 确定要删除该列表所有用户吗？（将删除全部1个用户）"}));
     EXPECT_EQ(Accounts(), 1);
+}
+
+TEST_F(SettingsAndAccounts, DeletingTheListTakesOnlyTheAccountsItShows) {
+    Open([](TDM1& dm) {
+        const qint64 g1 = Group(dm, "g1");
+        const qint64 g2 = Group(dm, "g2");
+        for (const auto& [group, name] :
+             {std::pair{g1, "a1"}, std::pair{g1, "a2"}, std::pair{g2, "b1"}}) {
+            Accounts::SaveAccount(dm, {0, group, 0, name, "p", "", true});
+        }
+    });
+    struct TCase {
+        const char* Name;
+        int SearchedGroup;   // cbbGrp entry of the search
+        int TypedGroup;      // cbbGrp entry chosen after it, never searched
+        const char* Typed;   // search text typed after it, never searched
+        bool AddAfterwards;  // an account added after the search
+        QString Question;
+        int Left;
+        int ListedAfter;  // the list loaded again with the filter of its search
+    };
+    const TCase cases[] = {
+        {"a filter typed after the search", 1, 2, "b", false, "确定要删除该列表所有用户吗？", 1, 0},
+        {"everything listed, an account added since", 0, 1, "", true,
+         "确定要删除该列表所有用户吗？（将删除全部1个用户）", 1, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Messages.clear();
+        Panel()->cbbGrp->setCurrentIndex(c.SearchedGroup);
+        Panel()->edtSUser->clear();
+        Panel()->btn9->click();
+        const int listed = Panel()->lvBlogUsers->Model()->rowCount();
+        ASSERT_GT(listed, 0);
+        const int before = Accounts();
+        Panel()->cbbGrp->setCurrentIndex(c.TypedGroup);
+        Panel()->edtSUser->setText(c.Typed);
+        if (c.AddAfterwards) {
+            TDM1 dm;
+            Accounts::SaveAccount(dm, {0, 1, 0, "late", "p", "", true});
+        }
+        Panel()->DeleteListed();
+        EXPECT_EQ(Messages, QStringList({"ask: " + c.Question, "info: 删除用户成功!"}));
+        EXPECT_EQ(Accounts(), before + (c.AddAfterwards ? 1 : 0) - listed);
+        EXPECT_EQ(Accounts(), c.Left);
+        EXPECT_EQ(Panel()->lvBlogUsers->Model()->rowCount(), c.ListedAfter);
+    }
+}
+
+TEST_F(SettingsAndAccounts, SavingAnAccountDeletedMeanwhileSaysSo) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        Accounts::SaveAccount(dm, {0, g, 1, "user", "pw", "t", true});
+    });
+    Panel()->btn9->click();
+    Panel()->lvBlogUsers->selectRow(0);
+    Panel()->EditSelected();
+    EXPECT_EQ(Panel()->edtBlogPwd->text(), "pw") << "read from the store, not from the list";
+    {
+        TDM1 dm;
+        Exec(dm, "DELETE FROM Q_BlogUsers");
+    }
+    Panel()->edtBlogTitle->setText("changed");
+    Panel()->SaveAccount();
+    EXPECT_EQ(Messages.last(), "info: 该帐号已被删除，未能保存！再次保存将作为新帐号添加。");
+    EXPECT_EQ(Accounts(), 0);
+    EXPECT_TRUE(Panel()->edtUId->text().isEmpty());
+    EXPECT_EQ(Panel()->edtBlogUser->text(), "user") << "the rows are kept";
+    EXPECT_EQ(Panel()->cbb3->currentText(), "新浪博客");
+    Panel()->SaveAccount();
+    EXPECT_EQ(Messages.last(), "info: 保存成功！");
+    EXPECT_EQ(Accounts(), 1);
+    EXPECT_EQ(Panel()->lvBlogUsers->Model()->Text(0, 4), "changed");
+}
+
+TEST_F(SettingsAndAccounts, TheAccountNameColumnIsAsWideAsItsNames) {
+    const QString longName = "a.very.long.blog.account.name@example.com.cn";
+    Open([&](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        Accounts::SaveAccount(dm, {0, g, 0, longName, "p", "", true});
+    });
+    Panel()->btn9->click();
+    const int needed = Panel()->lvBlogUsers->fontMetrics().horizontalAdvance(longName);
+    EXPECT_GE(Panel()->lvBlogUsers->columnWidth(2), needed);
+    Panel()->edtSUser->setText("nobody");
+    Panel()->btn9->click();
+    EXPECT_GE(Panel()->lvBlogUsers->columnWidth(2), 100) << "never narrower than at first";
 }
 
 TEST_F(SettingsAndAccounts, GeneratingCodeFromTheProductTab) {
