@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <atomic>
 
 #include "store/AppFolder.h"
 #include "store/Schema.h"
@@ -128,7 +129,7 @@ void SetUp(QSqlDatabase& db) {
             SQLITE_OK) {
         throw StoreError(QString("cannot set up the store: ") + sqlite3_errmsg(handle));
     }
-    sqlite3_busy_timeout(handle, StoreConnection::kBusyTimeoutMs);
+    sqlite3_busy_timeout(handle, StoreConnection::BusyTimeoutMs());
     StoreConnection::Exec(db, "PRAGMA journal_mode=WAL");
     StoreConnection::Exec(db, "PRAGMA synchronous=NORMAL");
     Schema::CreateIfEmpty(db);
@@ -137,6 +138,18 @@ void SetUp(QSqlDatabase& db) {
 }  // namespace
 
 namespace StoreConnection {
+
+namespace {
+std::atomic<int> gBusyTimeoutMs{kBusyTimeoutMs};
+}  // namespace
+
+void SetBusyTimeoutMs(int ms) {
+    gBusyTimeoutMs = ms;
+}
+
+int BusyTimeoutMs() {
+    return gBusyTimeoutMs;
+}
 
 QString DatabasePath() {
     return AppFolder::File("db/QTaokeDB.sqlite");
@@ -156,7 +169,7 @@ QSqlDatabase Open(const QString& name) {
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase("QSQLITE", name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs()));
     if (!db.open()) {
         const QString error = db.lastError().text();
         throw StoreError("cannot open " + path + ": " + error);

@@ -31,5 +31,8 @@ void Close(const QString& name);
 
 // How long a statement waits for a concurrent writer before it fails.
 constexpr int kBusyTimeoutMs = 60000;
+// The wait of connections opened from now on (tests shorten it); kBusyTimeoutMs by default.
+void SetBusyTimeoutMs(int ms);
+int BusyTimeoutMs();
 
 }  // namespace StoreConnection

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringEncoder>
 #include <QUrl>
 #include <QUrlQuery>
 
 #include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
+#include "engine/Pattern.h"
 #include "sites/SitesServer.h"
+#include "store/AppFolder.h"
+#include "store/Connection.h"
 #include "store/Statements.h"
 #include "store/TextFile.h"
 #include "store/dm.h"
@@ -349,6 +355,175 @@ TEST_F(CollectRunTest, ARunFreedWhileWorkersRunIsNotReachedAgain) {
     run.reset();
     PumpFor(800);
     EXPECT_EQ(Log().size(), lines);
+}
+
+}  // namespace
+
+namespace {
+
+// Page text chooses no group, no host and no entry of its own.
+TEST_F(CollectRunTest, HostileResultPagesForgeNothing) {
+    struct Case {
+        std::string path;
+        std::string title;
+        QStringList storedTitles;  // in the run's group
+    };
+    const Case cases[] = {
+        {"/a",
+         "t|**|http://blog.soso.com/x|$|forged|$|" + std::to_string(0),
+         {"thttp://blog.soso.com/xforged0"}},
+        {"/b", "nested||$|$|title", {"nestedtitle"}},
+        {"@evil.example/steal", "at", {}},
+        {"/c|$|x", "separator in the path", {}},
+        {":8080/other-port", "port", {}},
+    };
+    for (const Case& c : cases) {
+        dm->qry1.Clear();
+        dm->qry1.Add("DELETE FROM Q_QAticles");
+        dm->qry1.ExecSQL();
+        const std::string page = ResultPage({{c.path, "1"}}, {c.title});
+        sites.Handle("blog.soso.com", "/qz.q",
+                     [page](const httplib::Request&, httplib::Response& r) {
+                         r.set_content(page, "text/html; charset=gbk");
+                     });
+        Collect("x", 1, 1);
+        QStringList titles;
+        for (const Row& row : Rows(group)) {
+            titles << row.title;
+            EXPECT_TRUE(row.link.startsWith("http://blog.soso.com/")) << row.link.toStdString();
+        }
+        EXPECT_EQ(titles, c.storedTitles) << c.path;
+        EXPECT_TRUE(Rows(other).empty()) << c.path;
+    }
+}
+
+TEST_F(CollectRunTest, StopDuringTheContentPhaseLeavesCutArticlesUnprocessed) {
+    sites.SetSetting("soso.slowms", "20000");
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/slow?n=1", "1"}, {"/slow?n=2", "2"}}, {"a", "b"}),
+                      "text/html; charset=gbk");
+    });
+    sites.Handle("blog.soso.com", "/slow", [this](const httplib::Request&, httplib::Response& r) {
+        sites.WaitWhileRunning(20000);
+        r.set_content("<p>late</p>", "text/html");
+    });
+    run->Start({"x", 1, 1, group, true});
+    ASSERT_TRUE(PumpUntil([&] { return Log().contains("处理任务开始..."); }));
+    PumpFor(100);
+    run->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return !window.Running.Collect && !run->Running(); }, 5000));
+    EXPECT_EQ(Log().last(), "处理任务被终止...");
+    EXPECT_TRUE(Log().filter("文章可能不存在").isEmpty()) << Log().join('\n').toStdString();
+    for (const Row& row : Rows(group)) {
+        EXPECT_EQ(row.chuli, 0) << "a cut article waits for the next run";
+    }
+}
+
+TEST_F(CollectRunTest, StopWhileTheFeedQueuesStartsNoWorker) {
+    dm->qry1.Clear();
+    dm->qry1.Add("BEGIN");
+    dm->qry1.ExecSQL();
+    for (int i = 0; i < 500; ++i) {
+        dm->qry1.Clear();
+        dm->qry1.Add(Sql::AddArticle(group));
+        dm->qry1.SetParam("ATitle", QString("old %1").arg(i));
+        dm->qry1.SetParam("ALink", QString("http://blog.soso.com/old?n=%1").arg(i));
+        dm->qry1.ExecSQL();
+    }
+    dm->qry1.Clear();
+    dm->qry1.Add("COMMIT");
+    dm->qry1.ExecSQL();
+    int pumps = 0;
+    window.OnProcessEvents = [&] {
+        if (++pumps == 10) {
+            run->Stop();
+        }
+    };
+    run->StartContentPhase(group);
+    ASSERT_TRUE(PumpUntil([&] { return !run->Running(); }));
+    EXPECT_EQ(Log().last(), "处理任务被终止...");
+    EXPECT_EQ(sites.RequestCount(), 0u);
+    EXPECT_EQ(Rows(group)[0].chuli, 0);
+}
+
+TEST_F(CollectRunTest, AnUnreachableSiteMarksNothing) {
+    dm->qry1.Clear();
+    dm->qry1.Add(Sql::AddArticle(group));
+    dm->qry1.SetParam("ATitle", "waiting");
+    dm->qry1.SetParam("ALink", "http://blog.soso.com/w");
+    dm->qry1.ExecSQL();
+    ASSERT_TRUE(OutsideHosts::SetRoute("127.0.0.1:1"));  // nothing listens there
+    Collect("x", 1, 2);
+    EXPECT_EQ(Log().filter("无法连接搜索网站，结果页未能读取：").size(), 2);
+    EXPECT_EQ(Log().filter("无法连接文章所在网站，文章留待下次处理，编号：").size(), 1);
+    EXPECT_TRUE(Log().filter("文章可能不存在").isEmpty());
+    EXPECT_TRUE(run->Unreachable());
+    EXPECT_EQ(run->Unstored(), 3);
+    EXPECT_EQ(Rows(group)[0].chuli, 0);
+    EXPECT_TRUE(Log().last().startsWith("处理任务已经完成...（")) << Log().last().toStdString();
+}
+
+TEST_F(CollectRunTest, AnArticleWhoseFileCannotBeWrittenIsNotMarkedStored) {
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/n", "1"}}, {"new"}), "text/html; charset=gbk");
+    });
+    sites.Handle("blog.soso.com", "/n", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<p>text</p>", "text/html");
+    });
+    // A file where the article folder should be: no article file can be written there.
+    QDir(AppFolder::File("Aticles")).removeRecursively();
+    QFile blocker(AppFolder::File("Aticles"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Collect("x", 1, 1);
+    ASSERT_EQ(Rows(group).size(), 1u);
+    EXPECT_EQ(Rows(group)[0].chuli, 0);
+    const QStringList lines = Log().filter("文章未能保存，留待下次处理，编号：");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("Aticles")) << "the reason names the file";
+    EXPECT_EQ(run->Unstored(), 1);
+}
+
+TEST_F(CollectRunTest, AStoreLockedPastTheBusyWaitLogsTheEntriesAndGoesOn) {
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/n1", "1"}, {"/n2", "2"}}, {"one", "two"}),
+                      "text/html; charset=gbk");
+    });
+    StoreConnection::SetBusyTimeoutMs(200);
+    run.reset();
+    dm = std::make_unique<TDM1>();  // its connection opens with the short wait
+    run = std::make_unique<TCollectRun>(window, *dm);
+    run->ReadTimeout = 5000;
+    // Another connection holds the write lock for the whole list phase.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
+    other.setDatabaseName(StoreConnection::DatabasePath());
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+    run->Start({"x", 1, 1, group, true});
+    ASSERT_TRUE(
+        PumpUntil([&] { return Log().contains("采集任务已经完成，正在等待处理..."); }, 10000));
+    lock.exec("ROLLBACK");
+    ASSERT_TRUE(PumpUntil([&] { return !run->Running(); }, 10000));
+    StoreConnection::SetBusyTimeoutMs(StoreConnection::kBusyTimeoutMs);
+    EXPECT_EQ(Log().filter("文章未能保存：").size(), 2) << Log().join('\n').toStdString();
+    EXPECT_GE(run->Unstored(), 2);
+    lock.finish();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("locker");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GetlistState, APatternThatGivesUpFailsThePage) {
+    TGetlistState task;
+    task.BlockPattern = "(.*)";
+    task.ItemPattern = "(a+)+$";
+    task.LinkTemplate = "http://blog.soso.com[url]";
+    EXPECT_THROW(task.ParsePage(QString(40, 'a') + "!"), TPatternError);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "engine/Run.h"
@@ -35,6 +36,9 @@ class RecordingWindow : public TWindow {
     void SetPostRunning(bool running) override { Running.Post = running; }
     void ProcessEvents() override {
         ++EventPumps;
+        if (OnProcessEvents) {
+            OnProcessEvents();
+        }
         QCoreApplication::processEvents();
     }
     void ShowProgress(TLog log, const TRunProgress& progress) override {
@@ -49,6 +53,8 @@ class RecordingWindow : public TWindow {
     std::deque<bool> Answers;
     int SystemErrors = 0;
     int EventPumps = 0;
+    // Tests act between two steps of a feed or a handler here.
+    std::function<void()> OnProcessEvents;
     std::vector<TRunProgress> Progress[4];
     Buttons Running;
 };
