@@ -32,6 +32,7 @@ engine/MyThreadPool.h|#include "collect/GetlistState.h"|pass
 engine/MyHTTPtask.h|  #  include "publish/PostState.h"|pass
 engine/ThreadPool.h|#include "collect/GetlistState.h"|fail
 collect/CollectRun.cpp|#include "codegen/CodeTemplate.h"|pass
+publish/PostBody.cpp|#include "codegen/CodeGeneration.h"|fail
 collect/CollectRun.cpp|#include "publish/PostState.h"|fail
 codegen/CodeGeneration.cpp|#include "collect/CollectRun.h"|fail
 publish/PostState.cpp|#include "affiliate/CaiJiState.h"|fail

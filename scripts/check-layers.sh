@@ -6,7 +6,7 @@
 # anything).
 #   base                    Qt Core helpers
 #   engine, store           side by side, neither knows the other
-#   codegen                 the template expansion that the other runs may use
+#   codegen                 code generation, whose template expansion the other runs may use
 #   collect affiliate publish   the runs; they do not know each other
 #   sites                   the stand-in sites: the outside hosts' names at most
 #   ui                      the window
@@ -21,9 +21,9 @@ base
 engine base
 store base
 codegen base engine store
-collect base engine store codegen
-affiliate base engine store codegen
-publish base engine store codegen
+collect base engine store codegen/CodeTemplate.h
+affiliate base engine store codegen/CodeTemplate.h
+publish base engine store codegen/CodeTemplate.h
 sites engine/OutsideHosts.h
 ui base engine store codegen collect affiliate publish
 app base engine store codegen collect affiliate publish sites ui
