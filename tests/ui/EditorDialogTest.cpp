@@ -13,6 +13,7 @@
 #include "store/TextFile.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
+#include "ui/GroupTree.h"
 #include "ui/EditorDialog.h"
 #include "ui/RecordList.h"
 #include "ui/frmAticleEdit.h"

@@ -19,6 +19,7 @@
 #include "store/Statements.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
+#include "ui/GroupTree.h"
 #include "ui/RecordList.h"
 
 namespace {
@@ -195,9 +196,14 @@ TEST_F(MainWindow, AddingAGroupNumbersItAndEscapeKeepsTheDefaultName) {
     EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"a", "b", "新建分组#3"}));
     EXPECT_EQ(window->SelectedGroup(), 3);
     EXPECT_EQ(Texts(window->cbb4).last(), "新建分组#3");
-    EXPECT_EQ(window->cbb4->currentIndex(), 0) << "the group selectors start over";
+    EXPECT_EQ(window->cbb4->currentText(), "a") << "a selector keeps the user's choice";
+    EXPECT_EQ(window->cbbG->currentIndex(), 0);
     EXPECT_EQ(Count("Q_TaokeGroup"), 3);
     EXPECT_TRUE(Messages.isEmpty());
+    // Only when the chosen group is gone does the selector fall back to its placeholder.
+    window->tvGroupList->setCurrentItem(window->tvGroupList->topLevelItem(0));
+    window->DeleteGroup();
+    EXPECT_EQ(window->cbb4->currentIndex(), 0);
 }
 
 TEST_F(MainWindow, RenamingTrimsAndRefusesBlankNames) {
