@@ -50,10 +50,14 @@ bool SeedIfEmpty(TDM1& dm) {
     }
     q.Clear();
     q.Add(Sql::AddRule());
-    q.SetParam("Rname", "演示规则：标题加链接");
-    q.SetParam("RCode",
-               "<p><a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元</p>\r\n"
-               "<p><a|ATaokeLink1| target=\"_blank\">|ATitle1|</a> 只要 |APrice1| 元</p>");
+    q.SetParam("Rname", "演示规则：每个商品一行");
+    // One line per ticked product: the k-th product fills the k-th line; lines left over keep
+    // no visible text.
+    QString rule;
+    for (int line = 0; line < n; ++line) {
+        rule += "<p><a|ATaokeLink| target=\"_blank\">|ATitle|</a> |APrice|</p>\r\n";
+    }
+    q.SetParam("RCode", rule);
     q.ExecSQL();
     return true;
 }

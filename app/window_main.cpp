@@ -16,6 +16,7 @@
 #include "engine/ThreadTask.h"
 #include "sites/SitesServer.h"
 #include "ui/Browser.h"
+#include "ui/Translations.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -84,10 +85,12 @@ int main(int argc, char** argv) {
     if (!rules.isEmpty()) {
         flags += " --host-resolver-rules=\"" + rules.toUtf8() + "\"";
     }
-    flags += " --disable-background-networking --disable-component-update --no-first-run";
+    flags += " --disable-background-networking --disable-component-update --no-first-run ";
+    flags += Translations::kBrowserLanguageFlag;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 
     QApplication app(argc, argv);
+    Translations::Install();
     QApplication::setApplicationDisplayName("Veltro");
     QApplication::setApplicationVersion(ProgramOptions::Version());
     TForm1 window;
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
         QuitWhenLoaded(window);
     }
     window.Startup();
-    window.showMaximized();
+    window.ShowAtStart();
     // A window closed while busy hides first and closes once its runs have settled.
     QObject::connect(&window, &TForm1::Closed, &app, &QCoreApplication::quit);
     const int status = QApplication::exec();

@@ -166,6 +166,10 @@ TRecordList::TRecordList(const QString& name, std::vector<TColumn> columns, bool
         const TColumn& column = cols[static_cast<size_t>(c)];
         if (column.Fill) {
             horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else if (column.Kind == TColumn::TKind::Date) {
+            // A whole "yyyy-MM-dd HH:mm:ss" in the list's own font.
+            const int needed = fontMetrics().horizontalAdvance("2026-12-31 23:59:59") + 16;
+            setColumnWidth(c, std::max(column.Width, needed));
         } else {
             setColumnWidth(c, column.Width > 0 ? column.Width : kDefaultWidth);
         }

@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
@@ -63,7 +65,7 @@ QString TForm1::LoginAddress() {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM1>()) {
     setWindowTitle("Veltro");
-    resize(906, 550);
+    resize(1280, 760);
     tmr1 = new QTimer(this);
     tmr1->setObjectName("tmr1");
     tmr1->setSingleShot(true);
@@ -148,9 +150,36 @@ void TForm1::StopRuns() {
     }
 }
 
+QString TForm1::GeometryFile() const {
+    return AppFolder::File("window.ini");
+}
+
+void TForm1::ShowAtStart() {
+    QSettings saved(GeometryFile(), QSettings::IniFormat);
+    if (restoreGeometry(saved.value("geometry").toByteArray())) {
+        show();
+        return;
+    }
+    const QScreen* screen = this->screen();
+    const QRect available =
+        screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1366, 728);
+    if (available.width() <= kComfortableWidth || available.height() <= kComfortableHeight) {
+        setGeometry(available);
+        showMaximized();
+        return;
+    }
+    resize(kComfortableWidth, kComfortableHeight);
+    move(available.center() - rect().center());
+    show();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
+        if (isVisible()) {
+            QSettings saved(GeometryFile(), QSettings::IniFormat);
+            saved.setValue("geometry", saveGeometry());
+        }
         StopRuns();
         if (m_openBox) {
             m_openBox->done(QMessageBox::Escape);

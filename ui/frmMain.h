@@ -50,6 +50,11 @@ class TForm1 : public QMainWindow, public TWindow {
 
     // Opens the store and loads what the window shows at start, each loader on its own.
     void Startup();
+    // Shows the window where and as large as it was last time; the first time as large as the
+    // screen allows up to a comfortable size, maximised on small screens.
+    void ShowAtStart();
+    static constexpr int kComfortableWidth = 1440;
+    static constexpr int kComfortableHeight = 900;
 
     // TWindow
     void Log(TLog log, const QString& message) override;
@@ -157,6 +162,8 @@ class TForm1 : public QMainWindow, public TWindow {
     // a message box, a dialog or the timer wait.
     bool Busy() const;
     void StopRuns();
+    // The window's size and place are kept in the data folder between runs.
+    QString GeometryFile() const;
     // The log of the tab on show: where a command's error text goes.
     TLog CurrentLog() const;
 

@@ -22,6 +22,12 @@
 
 using namespace Controls;
 
+namespace {
+
+constexpr int kSidePanelWidth = 280;
+
+}  // namespace
+
 QWidget* TForm1::BuildProductsTab() {
     lvAList = new TRecordList("lvAList", ListColumns::Products(), true, false);
     lvAList->setToolTip("双击打开编辑，右键选择功能");
@@ -114,14 +120,19 @@ QWidget* TForm1::BuildBrowserTab() {
     login->addRow("淘宝密码：", edtTPwd);
     login->addRow(chk2);
     login->addRow(btn12);
-    auto* side = new QVBoxLayout;
+    // The browser takes most of the tab; the panels beside it keep to a narrow column.
+    auto* sidePanel = new QWidget;
+    sidePanel->setObjectName("pnlBrowserSide");
+    sidePanel->setMaximumWidth(kSidePanelWidth);
+    auto* side = new QVBoxLayout(sidePanel);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(Frame("采集设置", harvest));
     side->addWidget(Frame("淘宝客登录", login));
     side->addStretch(1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(embdwbGo, 1);
-    top->addLayout(side);
+    top->addWidget(sidePanel);
     auto* status = Frame("当前状态", new QVBoxLayout);
     status->layout()->addWidget(mmocjstatus);
     status->layout()->addWidget(pbBrowser = new TRunProgressBar("pbBrowser"));

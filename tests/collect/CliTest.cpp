@@ -207,3 +207,25 @@ TEST_F(CliTest, AnUnreachableSiteFailsTheRunAndMarksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliTest, TheDemoRuleGivesOneLinePerProduct) {
+    ASSERT_EQ(Cli({"demo-data"}).code, 0);
+    const Result made =
+        Cli({"generate", "--title", "t", "--rule", "1", "--group", "1", "--products", "1,3,5"});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    QStringList filled;
+    for (const QString& line : made.out.split("\r\n")) {
+        if (line.contains("href=")) {
+            filled << line;
+        }
+    }
+    ASSERT_EQ(filled.size(), 3) << made.out.toStdString();
+    EXPECT_TRUE(filled[0].contains("2026新款夏季连衣裙"));
+    EXPECT_TRUE(filled[1].contains("无线蓝牙耳机 降噪"));
+    EXPECT_TRUE(filled[2].contains("双肩背包 大容量"));
+    EXPECT_FALSE(made.out.contains('|')) << "no placeholder is left";
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// What a new user meets first: the window's proportions on a common laptop screen, Qt's own
+// buttons in Chinese, lists that follow the runs.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "tests/ui/UiSupport.h"
+#include "ui/Browser.h"
+#include "ui/RecordList.h"
+#include "ui/Translations.h"
+
+namespace {
+
+using NewUser = WindowTest;
+
+TEST_F(NewUser, OnA1366By768ScreenTheBrowserHasMostOfItsTabAndEveryTabShows) {
+    Open();
+    window->showNormal();
+    window->resize(1366, 728);  // the screen less a task bar
+    window->tabs->setCurrentIndex(1);
+    PumpFor(100);
+    QWidget* page = window->tabs->currentWidget();
+    EXPECT_GE(window->Browser()->width(), page->width() * 7 / 10)
+        << window->Browser()->width() << " of " << page->width();
+    EXPECT_GE(window->Browser()->height(), page->height() * 6 / 10);
+    const QTabBar* bar = window->tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        EXPECT_LE(bar->tabRect(i).right(), bar->width()) << bar->tabText(i).toStdString();
+    }
+}
+
+TEST_F(NewUser, QtsOwnButtonsSpeakChinese) {
+    ASSERT_TRUE(Translations::Install()) << "Qt's translation files are missing";
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&').left(1), "是");
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove('&').left(1), "否");
+}
+
+TEST_F(NewUser, TheArticleListFollowsACollection) {
+    UiSites().SetSetting("soso.slowms", "10");
+    Open([](TDM1& dm) { Group(dm, "g"); });
+    window->LoadArticleList();  // the lists hold the group
+    EXPECT_EQ(window->lvAticles->Model()->rowCount(), 0);
+    window->cbbG->setCurrentIndex(1);
+    window->edtKeyWord->setText("连衣裙");
+    window->btn10->click();
+    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return window->lvAticles->Model()->rowCount() == 10; }))
+        << "no refresh needed";
+}
+
+}  // namespace
