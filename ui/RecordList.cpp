@@ -38,6 +38,10 @@ QString Display(const QString& value, TColumn::TKind kind) {
 
 }  // namespace
 
+QString TRecordListModel::Text(int row, int column) const {
+    return Display(Raw(row, column), m_columns[static_cast<size_t>(column)].Kind);
+}
+
 TRecordListModel::TRecordListModel(std::vector<TColumn> columns, bool checkable, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns)), m_checkable(checkable) {}
 
@@ -55,6 +59,9 @@ QVariant TRecordListModel::data(const QModelIndex& index, int role) const {
     }
     const auto row = static_cast<size_t>(index.row());
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
+        return Text(index.row(), index.column());
+    }
+    if (role == RawRole) {
         return m_rows[row].value(index.column());
     }
     if (role == Qt::CheckStateRole && m_checkable && index.column() == 0) {
@@ -199,8 +206,8 @@ void TRecordList::Load(const QString& connection, const QString& sql, bool sortB
         [&](std::vector<QString>& values) {
             QStringList row;
             row.reserve(static_cast<qsizetype>(values.size()));
-            for (size_t c = 0; c < values.size(); ++c) {
-                row << Display(values[c], columns[c].Kind);
+            for (QString& value : values) {
+                row << std::move(value);
             }
             batch.push_back(std::move(row));
             if (batch.size() < kBatch) {

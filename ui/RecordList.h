@@ -18,8 +18,10 @@ struct TColumn {
     enum class TKind { Text, YesNo, Date, BlogType } Kind = TKind::Text;
 };
 
-// The rows of a record list as display texts; the first column holds the record's key.
-// Optional tick marks per row, kept only until the next load.
+// The rows of a record list as the store gave them (RawRole, Raw); what the list shows is
+// made from them (DisplayRole, Text): "True"/"False" for flags, the account kind's name, the
+// date in the list's format. The first column holds the record's key. Optional tick marks per
+// row, kept only until the next load.
 class TRecordListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -35,10 +37,16 @@ class TRecordListModel : public QAbstractTableModel {
     const std::vector<TColumn>& Columns() const { return m_columns; }
     void Clear();
     void Append(std::vector<QStringList>&& rows);
+    static constexpr int RawRole = Qt::UserRole + 16;
+
     QString Key(int row) const { return m_rows[static_cast<size_t>(row)].value(0); }
-    QString Text(int row, int column) const {
+    // The value as stored: -1/0 for flags, the number of an account kind.
+    QString Raw(int row, int column) const {
         return m_rows[static_cast<size_t>(row)].value(column);
     }
+    // The value as the list shows it.
+    QString Text(int row, int column) const;
+    bool Flag(int row, int column) const { return Raw(row, column).toInt() != 0; }
     bool IsChecked(int row) const { return m_checks[static_cast<size_t>(row)] != 0; }
     void SetChecked(int row, bool checked);
     void RemoveRow(int row);

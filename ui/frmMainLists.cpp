@@ -225,7 +225,7 @@ void TForm1::OpenProductEditor() {
     Guarded([&] {
         const qint64 product = lvAList->Model()->Key(row).toLongLong();
         TForm7 dialog(*this, *m_dm, product,
-                      TForm7::Read(*m_dm, product, lvAList->Model()->Text(row, 1)), this);
+                      TForm7::Read(*m_dm, product, lvAList->Model()->Raw(row, 1)), this);
         if (RunDialog(dialog)) {
             LoadProductList();
         }
@@ -240,8 +240,8 @@ void TForm1::OpenRuleEditor(bool newRule) {
     Guarded([&] {
         const TRecordListModel* model = lvRuleList->Model();
         TForm2 dialog(*this, *m_dm, newRule ? 0 : model->Key(row).toLongLong(),
-                      newRule ? QString() : model->Text(row, 1),
-                      newRule ? QString() : model->Text(row, 2), this);
+                      newRule ? QString() : model->Raw(row, 1),
+                      newRule ? QString() : model->Raw(row, 2), this);
         if (RunDialog(dialog)) {
             LoadRuleList();
             LoadRuleCombos();
@@ -257,8 +257,8 @@ void TForm1::OpenCodeEditor() {
     // Opening the code editor fails without a message.
     try {
         const TRecordListModel* model = lvCode->Model();
-        TForm17 dialog(*this, *m_dm, model->Key(row).toLongLong(), model->Text(row, 1),
-                       model->Text(row, 3), this);
+        TForm17 dialog(*this, *m_dm, model->Key(row).toLongLong(), model->Raw(row, 1),
+                       model->Raw(row, 3), this);
         if (RunDialog(dialog)) {
             LoadCodeList();
         }
@@ -274,10 +274,10 @@ void TForm1::OpenArticleEditor() {
     // Opening the article editor fails without a message.
     try {
         const TRecordListModel* model = lvAticles->Model();
-        TForm3 dialog(*this, *m_dm, model->Key(row).toLongLong(),
-                      {model->Text(row, 1), model->Text(row, 3) == "True",
-                       model->Text(row, 4) == "True", model->Text(row, 5) == "True"},
-                      this);
+        TForm3 dialog(
+            *this, *m_dm, model->Key(row).toLongLong(),
+            {model->Raw(row, 1), model->Flag(row, 3), model->Flag(row, 4), model->Flag(row, 5)},
+            this);
         if (RunDialog(dialog)) {
             LoadArticleList();
         }

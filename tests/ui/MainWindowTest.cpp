@@ -440,3 +440,30 @@ TEST_F(MainWindow, Screenshot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ListsKeepTheStoredValuesBesideWhatTheyShow) {
+    Open([](TDM1& dm) {
+        const qint64 g = Group(dm, "g");
+        Article(dm, g, "a");
+        Exec(dm, "UPDATE Q_QAticles SET IsChuli = -1, AddDate = '2026-01-02T03:04:05'");
+    });
+    window->LoadArticleList();
+    const TRecordListModel* model = window->lvAticles->Model();
+    ASSERT_EQ(model->rowCount(), 1);
+    const struct {
+        int column;
+        QString shown;
+        QString stored;
+    } cases[] = {
+        {3, "True", "-1"}, {4, "False", "0"}, {2, "2026-01-02 03:04:05", "2026-01-02T03:04:05"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(model->Text(0, c.column), c.shown);
+        EXPECT_EQ(model->data(model->index(0, c.column), Qt::DisplayRole).toString(), c.shown);
+        EXPECT_EQ(model->data(model->index(0, c.column), TRecordListModel::RawRole).toString(),
+                  c.stored);
+    }
+}
+
+}  // namespace
