@@ -298,8 +298,13 @@ TWindow::TLog TForm1::CurrentLog() const {
 }
 
 void TForm1::SetHarvestRunning(bool running) {
+    const bool ended = !running && btn2->isEnabled();
     btn1->setEnabled(!running);
     btn2->setEnabled(running);
+    if (ended && !m_closing && m_listed > 0) {
+        // The product list follows the harvest and its code fetch.
+        LoadProductsOf(m_listed);
+    }
 }
 
 void TForm1::SetCollectRunning(bool running) {
