@@ -1,0 +1,138 @@
+#include "publish/PostBody.h"
+
+#include <QThread>
+
+#include "publish/PublishTexts.h"
+#include "store/Query.h"
+#include "store/Statements.h"
+#include "store/TextFile.h"
+#include "store/TextFunctions.h"
+
+namespace PostBody {
+
+QString ReplaceEvery(const QString& text, const QString& word, const QString& replacement) {
+    if (word.isEmpty()) {
+        return text;
+    }
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at; (at = text.indexOf(word, from, Qt::CaseInsensitive)) >= 0;
+         from = at + word.size()) {
+        out += QStringView(text).mid(from, at - from);
+        out += replacement;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QString Trimmed(const QString& text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].unicode() <= ' ') {
+        ++start;
+    }
+    while (end > start && text[end - 1].unicode() <= ' ') {
+        --end;
+    }
+    return text.mid(start, end - start);
+}
+
+std::optional<std::pair<QString, QString>> Entry(const QString& line) {
+    const QStringList pieces = SplitText(line, PublishTexts::kLibrarySeparator);
+    if (pieces.size() != 2) {
+        return std::nullopt;
+    }
+    return std::make_pair(pieces[0], pieces[1]);
+}
+
+QString WithBuiltInLinks(const QString& text) {
+    QString out = text;
+    for (const QString& word : PublishTexts::BuiltInLinkWords()) {
+        out = ReplaceEvery(
+            out, word,
+            "<a href=\"" + PublishTexts::HomePage() + "\" target=_blank>" + word + "</a>");
+    }
+    return out;
+}
+
+QString WithTextLinks(QString text, const QStringList& library) {
+    for (const QString& line : library) {
+        if (const auto entry = Entry(line)) {
+            // The library's own spelling shows, whatever the case found in the text.
+            text = ReplaceEvery(
+                text, entry->first,
+                "<a href=" + entry->second + " target=_blank>" + entry->first + "</a>");
+        }
+        QThread::yieldCurrentThread();
+    }
+    return text;
+}
+
+QString WithSimilarWords(QString text, const QStringList& library) {
+    for (const QString& line : library) {
+        if (const auto entry = Entry(line)) {
+            text = ReplaceEvery(text, entry->first, entry->second);
+        }
+        QThread::yieldCurrentThread();
+    }
+    return text;
+}
+
+TPost Build(const QString& rule, const QList<TDrawnProduct>& products, const QString& title,
+            const QString& articleText, const TRewriting& rewriting, const TReport& report) {
+    QString body = rule;
+    for (const TDrawnProduct& drawn : products) {
+        body = CodeTemplate::FillProductSlots(body, drawn.Product, drawn.Detail);
+        QThread::yieldCurrentThread();
+    }
+    QString text = articleText;
+    if (rewriting.BlogType == PublishTexts::kSina) {
+        text = WithBuiltInLinks(text);
+    }
+    if (rewriting.IsWzl) {
+        if (report) {
+            report(PublishTexts::kTextLinks);
+        }
+        text = WithTextLinks(std::move(text), rewriting.LinkLibrary);
+    }
+    if (rewriting.IsXjc) {
+        if (report) {
+            report(PublishTexts::kSimilarWords);
+        }
+        text = WithSimilarWords(std::move(text), rewriting.WordLibrary);
+    }
+    const QString slot = CodeTemplate::kArticleContent;
+    if (const qsizetype at = body.indexOf(slot, 0, Qt::CaseInsensitive); at >= 0) {
+        body.replace(at, slot.size(), text);
+    }
+    return {title, body};
+}
+
+QList<TDrawnProduct> DrawProducts(TQuery& query, int count) {
+    QList<TDrawnProduct> products;
+    QList<qint64> ids;
+    query.Clear();
+    query.Add(Sql::RandomProducts(count));
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next()) {
+        TDrawnProduct drawn;
+        drawn.Product.Title = query.FieldByName("ATitle").toString();
+        drawn.Product.TaokeLink = query.FieldByName("ATaokeLink").toString();
+        drawn.Product.ImageLink = query.FieldByName("AImageLink").toString();
+        drawn.Product.HtmlContent = query.FieldByName("AHtmlContent").toString();
+        drawn.Product.Price = query.FieldByName("APrice").toString();
+        products << drawn;
+        ids << query.FieldByName("AId").toLongLong();
+    }
+    query.Close();
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        products[i].Detail = Trimmed(TextFile::ReadIfExists(TextFile::DetailPath(ids[i])));
+    }
+    return products;
+}
+
+QString ArticleText(qint64 article) {
+    return Trimmed(TextFile::ReadIfExists(TextFile::ArticlePath(article)));
+}
+
+}  // namespace PostBody
