@@ -157,17 +157,21 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     if (!request.Host.isEmpty()) {
         lines << "Host: " + request.Host;
     }
+    if (!request.Cookie.isEmpty()) {
+        // An explicit cookie text starts from an empty store; the store's later cookies go out
+        // beside it. As a header line it stays with the host asked: libcurl drops it on a
+        // redirect to another host, where the cookie option would follow.
+        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        m_cookieLine =
+            "Cookie: " + QByteArray(request.Cookie).replace('\r', ' ').replace('\n', ' ');
+    }
+    if (!m_cookieLine.isEmpty()) {
+        lines << m_cookieLine;
+    }
     const Slist headers = MakeList(lines);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(easy, CURLOPT_REFERER,
                      request.Referer.isEmpty() ? nullptr : request.Referer.constData());
-
-    if (!request.Cookie.isEmpty()) {
-        // An explicit cookie text starts from an empty store; the store's later cookies go out
-        // together with it.
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
-        curl_easy_setopt(easy, CURLOPT_COOKIE, request.Cookie.constData());
-    }
 
     QList<QByteArray> connectTo;
     for (const QString& entry : OutsideHosts::ConnectTo(request.Url)) {

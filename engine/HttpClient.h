@@ -30,7 +30,9 @@ class THttpClient {
         QByteArray Body;
         QByteArray Referer;  // empty: no Referer header
         QByteArray Host;     // empty: the host of the URL
-        QByteArray Cookie;   // explicit cookie text; replaces the cookie store when set
+        // Explicit cookie text: replaces the cookie store when set, and is sent with every later
+        // request of the client to the host asked, never to a host a redirect leads to.
+        QByteArray Cookie;
         int ReadTimeoutMs = 50000;
         qint64 MaxBodyBytes = kMaxBodyBytes;
     };
@@ -71,4 +73,5 @@ class THttpClient {
     qint64 m_maxBodyBytes = kMaxBodyBytes;
     QList<QByteArray> m_headers;
     qint64 m_lastDataMs = 0;
+    QByteArray m_cookieLine;  // the last explicit cookie text's header line
 };
