@@ -15,6 +15,16 @@ void Exec(TQuery& q, const QString& sql) {
     q.ExecSQL();
 }
 
+template <typename Row>
+std::optional<Row> FindByKey(const QList<Row>& rows, qint64 Row::*key, qint64 wanted) {
+    for (const Row& row : rows) {
+        if (row.*key == wanted) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QList<TGroupRow> Groups(TDM1& dm) {
@@ -31,12 +41,7 @@ QList<TGroupRow> Groups(TDM1& dm) {
 }
 
 std::optional<TGroupRow> FindGroup(TDM1& dm, qint64 group) {
-    for (const TGroupRow& row : Groups(dm)) {
-        if (row.GId == group) {
-            return row;
-        }
-    }
-    return std::nullopt;
+    return FindByKey(Groups(dm), &TGroupRow::GId, group);
 }
 
 QList<TRuleRow> Rules(TDM1& dm) {
@@ -53,12 +58,7 @@ QList<TRuleRow> Rules(TDM1& dm) {
 }
 
 std::optional<TRuleRow> FindRule(TDM1& dm, qint64 rule) {
-    for (const TRuleRow& row : Rules(dm)) {
-        if (row.RId == rule) {
-            return row;
-        }
-    }
-    return std::nullopt;
+    return FindByKey(Rules(dm), &TRuleRow::RId, rule);
 }
 
 QList<qint64> MissingProducts(TDM1& dm, const QList<qint64>& products) {

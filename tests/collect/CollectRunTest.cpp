@@ -112,6 +112,19 @@ class CollectRunTest : public ::testing::Test {
     }
     const QStringList& Log() const { return window.LogOf(TLog::Collect); }
 
+    // A result page of two articles whose pages answer after ms.
+    void ServeTwoSlowArticles(int ms) {
+        sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(ResultPage({{"/slow?n=1", "1"}, {"/slow?n=2", "2"}}, {"a", "b"}),
+                          "text/html; charset=gbk");
+        });
+        sites.Handle("blog.soso.com", "/slow",
+                     [this, ms](const httplib::Request&, httplib::Response& r) {
+                         sites.WaitWhileRunning(ms);
+                         r.set_content("<p>late</p>", "text/html");
+                     });
+    }
+
     TempDataFolder folder;
     SitesServer sites;
     RecordingWindow window;
@@ -341,14 +354,7 @@ namespace {
 
 // Closing the window while articles are still being fetched: their reports reach nobody.
 TEST_F(CollectRunTest, ARunFreedWhileWorkersRunIsNotReachedAgain) {
-    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(ResultPage({{"/slow?n=1", "1"}, {"/slow?n=2", "2"}}, {"a", "b"}),
-                      "text/html; charset=gbk");
-    });
-    sites.Handle("blog.soso.com", "/slow", [this](const httplib::Request&, httplib::Response& r) {
-        sites.WaitWhileRunning(400);
-        r.set_content("<p>late</p>", "text/html");
-    });
+    ServeTwoSlowArticles(400);
     run->Start({"x", 1, 1, group, true});
     ASSERT_TRUE(PumpUntil([&] { return Log().contains("处理任务开始..."); }));
     const int lines = Log().size();
@@ -399,14 +405,7 @@ TEST_F(CollectRunTest, HostileResultPagesForgeNothing) {
 
 TEST_F(CollectRunTest, StopDuringTheContentPhaseLeavesCutArticlesUnprocessed) {
     sites.SetSetting("soso.slowms", "20000");
-    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(ResultPage({{"/slow?n=1", "1"}, {"/slow?n=2", "2"}}, {"a", "b"}),
-                      "text/html; charset=gbk");
-    });
-    sites.Handle("blog.soso.com", "/slow", [this](const httplib::Request&, httplib::Response& r) {
-        sites.WaitWhileRunning(20000);
-        r.set_content("<p>late</p>", "text/html");
-    });
+    ServeTwoSlowArticles(20000);
     run->Start({"x", 1, 1, group, true});
     ASSERT_TRUE(PumpUntil([&] { return Log().contains("处理任务开始..."); }));
     PumpFor(100);
