@@ -10,6 +10,7 @@
 #include "app/ConsoleWindow.h"
 #include "app/DemoData.h"
 #include "app/ProgramOptions.h"
+#include "app/cli_fetch_codes.h"
 #include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "engine/ThreadTask.h"
@@ -40,6 +41,10 @@ const TCommand kCommands[] = {
     {"collect",
      "veltro-cli [选项] collect --group 分组编号 --keyword 关键字 [--start 起始页] [--end 结束页]\n"
      "    按关键字采集文章到分组（页码 1 到 1000，默认 1）；Ctrl-C 停止采集。\n"},
+    {"fetch-codes",
+     "veltro-cli [选项] fetch-codes --group 分组编号 --cookie 淘宝客登录后的Cookie\n"
+     "    为分组里未处理的商品获取推广链接、HTML代码和商品描述，\n"
+     "    与“开始分析并处理”分析完列表后的处理相同；Ctrl-C 停止处理。\n"},
     {"generate",
      "veltro-cli [选项] generate --title 标题 --rule 规则编号 --group 分组编号 --products "
      "商品编号,商品编号,...\n"
@@ -323,6 +328,10 @@ int Run(QCoreApplication& app, QStringList args) {
     }
     if (command == "group") {
         return Group(args);
+    }
+    if (command == "fetch-codes") {
+        const int status = FetchCodes(app, args, error);
+        return error.isEmpty() ? status : Usage(error, command);
     }
     if (command == "generate") {
         return Generate(args);

@@ -2,6 +2,7 @@
 
 void AddAllServices(SitesServer& server) {
     AddTaobaoLoginPages(server);
+    AddAlimamaPages(server);
     AddPublisherPages(server);
     AddSosoSearchPages(server);
 }

@@ -87,6 +87,29 @@ class SitesServer {
 // Adds the pages of every stand-in service (the fault pages come with every server).
 void AddAllServices(SitesServer& server);
 void AddTaobaoLoginPages(SitesServer& server);
+// The affiliate platform behind the log-in (see AlimamaPages.cpp): the product and shop lists,
+// the code pages, the item pages and the images.
+void AddAlimamaPages(SitesServer& server);
+// The session cookie a log-in of the account sets on the affiliate host: "cookie2=...".
+std::string AlimamaSessionCookie(const std::string& user);
+// The affiliate link the code pages give the account for an identifier.
+std::string AlimamaLink(const std::string& user, const std::string& pid, bool shop);
+// The account the Cookie header's session belongs to; "" for none, an unknown account or, with
+// the knob "alimama.expired" set, any session.
+std::string AlimamaSessionUser(const SitesServer& server, const std::string& cookieHeader);
+// One entry of the affiliate lists' sample data, the same for every run.
+struct AlimamaEntry {
+    std::string Id;  // the identifier the list page's getSingleCode call carries
+    std::string Title;
+    std::string DetailLink;
+    std::string ImageLink;
+    std::string Sales;
+    std::string Price;
+    std::string Commission;
+};
+// The entries of list page n (from 1); empty past the last page.
+std::vector<AlimamaEntry> AlimamaListPage(bool shops, int page);
+int AlimamaPageCount(bool shops);
 void AddPublisherPages(SitesServer& server);
 void AddSosoSearchPages(SitesServer& server);
 // The kind of a stand-in article (see SosoSearchPages.cpp), for tests that expect it.

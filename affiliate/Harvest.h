@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "affiliate/AffiliateTexts.h"
+#include "engine/Run.h"
+
+class TBrowserPage;
+class TCodeFetchRun;
+class TDM1;
+
+// The harvest of the affiliate list pages shown in the browser tab: for each page number it has
+// the page's own script show that page, waits, cuts the browser's document into product blocks
+// and adds or refreshes each product of the group; then it starts the code fetch for the group
+// with the browser's log-in cookie. Runs on the window thread from its start button to its end,
+// handling window events at every wait and after every product; Stop is seen between pages.
+class THarvest : public TRun {
+  public:
+    struct TInputs {
+        qint64 Group = 0;  // 0: no group chosen
+        bool Shops = false;
+        int StartPage = 1;
+        int EndPage = 5;
+        bool ForceUpdate = true;
+    };
+
+    THarvest(TWindow& window, TDM1& dm, TBrowserPage& browser, TCodeFetchRun& codes);
+
+    // The bound of the wait for a ready document after a page change.
+    int ReadyLimitMs = 50000;
+
+    void Start(const TInputs& inputs);
+    // Stops the page loop before its next page, and the code fetch this harvest started.
+    void Stop();
+    bool Running() const override { return m_running; }
+
+    // The product blocks of a document, in page order; raises TPatternError when the block
+    // pattern gives up on it.
+    static QStringList Blocks(const QString& html);
+    // The seven values of one block; a value whose pattern does not match (or gives up) is empty.
+    static AffiliateTexts::TProductValues Values(const QString& block);
+
+  private:
+    void HarvestPage(int page);
+    void Store(const AffiliateTexts::TProductValues& product);
+    void Stopped();
+
+    TDM1& m_dm;
+    TBrowserPage& m_browser;
+    TCodeFetchRun& m_codes;
+    TInputs m_inputs;
+    bool m_running = false;
+    bool m_stored = false;
+};
