@@ -44,6 +44,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         }
         LastAborted = false;
         LastUnreachable = false;
+        LastOk = false;
         THttpClient* client = m_client.get();
         if (client == nullptr) {
             return {};
@@ -51,6 +52,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         THttpClient::Result result = client->Perform(request);
         LastAborted = result.Aborted || (!result.Ok && Terminated());
         LastUnreachable = result.Unreachable;
+        LastOk = result.Ok;
         ResponseHeaders.clear();
         for (const QByteArray& line : result.Headers) {
             ResponseHeaders << QString::fromLatin1(line);

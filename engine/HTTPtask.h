@@ -28,6 +28,8 @@ class THTTPtask : public TAdvThreadTask {
     // How the last request failed, when it did: cut by Abort, or the site was not reached.
     bool LastAborted = false;
     bool LastUnreachable = false;
+    // The last request got its whole answer, with a status below 400.
+    bool LastOk = false;
 
     void Abort() override;
 

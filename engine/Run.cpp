@@ -31,6 +31,16 @@ void TRun::CountDone(bool stored) {
     Show();
 }
 
+void TRun::CountRecordDone() {
+    ++m_progress.Done;
+    Show();
+}
+
+void TRun::CountOutcome(bool stored) {
+    ++(stored ? m_progress.Stored : m_progress.Failed);
+    Show();
+}
+
 void TRun::EndProgress() {
     if (!m_progress.Active) {
         return;

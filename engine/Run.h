@@ -96,6 +96,9 @@ class TRun {
     // A phase with this many records begins: counts start again from zero.
     void BeginProgress(int queued);
     void CountDone(bool stored);
+    // For runs whose records each bring several outcomes: a record done, and one outcome.
+    void CountRecordDone();
+    void CountOutcome(bool stored);
     void EndProgress();
 
     // The general error message, with the error's own text in the run's log.

@@ -70,7 +70,7 @@ inline constexpr char kNoScripts[] = "script-src 'none'";
 // password that neither accepts.
 inline constexpr char kNetEaseDemoUser[] = "demo163";
 inline constexpr char kSinaDemoUser[] = "demosina";
-inline constexpr char kDemoPassword[] = "demo";
+inline constexpr char kDemoPassword[] = "pw-2010-demo";
 inline constexpr char kWrongPassword[] = "wrong";
 
 }  // namespace BlogPages

@@ -5,4 +5,6 @@ void AddAllServices(SitesServer& server) {
     AddAlimamaPages(server);
     AddPublisherPages(server);
     AddSosoSearchPages(server);
+    AddNetEasePages(server);
+    AddSinaPages(server);
 }

@@ -79,7 +79,7 @@ void AddSinaPages(SitesServer& server) {
             // Every attribute form the client strips, and the name cookie it leaves out.
             r.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + session +
                                            "; path=/; domain=." + domain);
-            r.set_header("Set-Cookie", "SUP=uid%3D" + BlogPages::Md5Hex(user).substr(0, 10) +
+            r.set_header("Set-Cookie", "SUP=uid." + BlogPages::Md5Hex(user).substr(0, 10) +
                                            "; path=/;domain=." + domain + ";Httponly");
             r.set_header("Set-Cookie", "ALF=1262304000;domain=" + domain + ";path=/;");
             r.set_header("Set-Cookie", "SSOLoginState=1262304000; path=/;domain=." + domain);

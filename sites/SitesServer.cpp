@@ -202,6 +202,11 @@ void SitesServer::Serve(const httplib::Request& request, httplib::Response& resp
         if (it == m_handlers.end()) {
             it = m_handlers.find({host, "*"});
         }
+        // A page of "*.example.com" answers every sub-host, such as a user's own blog host.
+        for (auto dot = host.find('.'); it == m_handlers.end() && dot != std::string::npos;
+             dot = host.find('.', dot + 1)) {
+            it = m_handlers.find({"*" + host.substr(dot), "*"});
+        }
         if (it == m_handlers.end() && request.path.rfind("/_fault/", 0) == 0) {
             it = m_handlers.find({"*", request.path});
         }

@@ -48,7 +48,8 @@ class SitesServer {
     // "127.0.0.1:PORT", the text that --sites takes.
     std::string HostPort() const;
 
-    // A page of a service: path "*" answers every path of that host.
+    // A page of a service: path "*" answers every path of that host; a host "*.example.com"
+    // with path "*" answers every path of every sub-host of example.com.
     void Handle(const std::string& host, const std::string& path, Handler handler);
 
     std::vector<Recorded> Requests() const;
@@ -112,6 +113,9 @@ std::vector<AlimamaEntry> AlimamaListPage(bool shops, int page);
 int AlimamaPageCount(bool shops);
 void AddPublisherPages(SitesServer& server);
 void AddSosoSearchPages(SitesServer& server);
+// The two blog services (see NetEasePages.cpp and SinaPages.cpp).
+void AddNetEasePages(SitesServer& server);
+void AddSinaPages(SitesServer& server);
 // The kind of a stand-in article (see SosoSearchPages.cpp), for tests that expect it.
 int SosoArticleKind(const std::string& keywordHex, int page, int index);
 

@@ -1,0 +1,630 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QRegularExpression>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "engine/OutsideHosts.h"
+#include "publish/PublishRun.h"
+#include "sites/BlogPages.h"
+#include "sites/SitesServer.h"
+#include "store/Accounts.h"
+#include "store/Statements.h"
+#include "store/TextFile.h"
+#include "store/dm.h"
+#include "tests/support/RecordingWindow.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using TLog = TWindow::TLog;
+using Recorded = SitesServer::Recorded;
+
+constexpr char kRule[] = "<p><a|ATaokeLink|>|ATitle|</a></p>|AticleContent|";
+
+// A publishing run against the stand-in blogs on a fresh data folder, through the real pool.
+class PublishRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AddAllServices(sites);
+        ASSERT_GT(sites.Start(), 0);
+        ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(sites.HostPort())));
+        dm = std::make_unique<TDM1>();
+        group = AddGroup("博客组");
+        run = std::make_unique<TPublishRun>(window, *dm);
+        run->ReadTimeout = 5000;
+        inputs.Group = group;
+        inputs.Rule = QString(kRule);
+        inputs.PostNum = 2;
+        inputs.ProductNum = 2;
+        inputs.IsRandom = false;
+        inputs.SinaWaitMs = 0;
+        inputs.NetEasePauseMs = 0;
+    }
+    void TearDown() override {
+        run.reset();
+        PumpFor(20);
+        dm.reset();
+        OutsideHosts::SetRoute("");
+        for (const QString& password : passwords) {
+            for (const QStringList& log : window.Logs) {
+                EXPECT_FALSE(log.join('\n').contains(password)) << "a password in a log";
+            }
+            EXPECT_FALSE(window.Infos.join('\n').contains(password));
+            for (const Recorded& request : sites.Requests()) {
+                if (request.Path != "/" || request.Host != OutsideHosts::kSinaLogin) {
+                    EXPECT_EQ(request.Body.find(password.toStdString()), std::string::npos)
+                        << "the password goes to the Sina log-in only";
+                }
+            }
+        }
+    }
+
+    qint64 AddGroup(const QString& name) {
+        dm->qry1.Clear();
+        dm->qry1.Add(Sql::AddGroup());
+        dm->qry1.SetParam("gname", name);
+        dm->qry1.ExecSQL();
+        return dm->qry1.LastInsertId();
+    }
+    qint64 AddAccount(int type, const QString& name, const QString& password = "s3cret-pw",
+                      bool active = true, qint64 inGroup = 0) {
+        passwords.insert(password);
+        Accounts::TAccount account;
+        account.Group = inGroup ? inGroup : group;
+        account.BlogType = type;
+        account.UserName = name;
+        account.Password = password;
+        account.Active = active;
+        return Accounts::SaveAccount(*dm, account);
+    }
+    qint64 AddArticle(const QString& title, const QString& text, bool publishable = true) {
+        TQuery& q = dm->qry1;
+        q.Clear();
+        q.Add(Sql::AddArticle(group));
+        q.SetParam("ATitle", title);
+        q.SetParam("ALink", "http://blog.soso.com/a");
+        q.ExecSQL();
+        const qint64 id = q.LastInsertId();
+        q.Clear();
+        q.Add(publishable ? Sql::ContentStored(id) : Sql::ContentFailed(id));
+        q.ExecSQL();
+        TextFile::Write(TextFile::ArticlePath(id), text);
+        return id;
+    }
+    qint64 AddProduct(const QString& title) {
+        TQuery& q = dm->qry1;
+        q.Clear();
+        q.Add(Sql::AddProduct(group, false));
+        for (const char* field :
+             {"ADetailLink", "AImageLink", "ATaokeCode", "APrice", "AYongjin", "ATuiCount"}) {
+            q.SetParam(field, "1");
+        }
+        q.SetParam("ATitle", title);
+        q.ExecSQL();
+        const qint64 id = q.LastInsertId();
+        q.Clear();
+        q.Add(Sql::FetchSucceeded(id));
+        q.SetParam("ATaokeLink", "http://s.click.taobao.com/t?e=" + title);
+        q.SetParam("AHtmlContent", "<b>" + title + "</b>");
+        q.ExecSQL();
+        return id;
+    }
+    void MarkPosted(qint64 article, qint64 account) {
+        dm->qry1.Clear();
+        dm->qry1.Add(Sql::MarkPosted(article, account));
+        dm->qry1.ExecSQL();
+    }
+    std::set<qint64> Marks(qint64 account) {
+        TQuery& q = dm->qry1;
+        q.Clear();
+        q.Add("SELECT QAId FROM Q_AUMapping WHERE UId = " + QString::number(account));
+        q.Open();
+        std::set<qint64> marks;
+        for (q.First(); !q.Eof(); q.Next()) {
+            marks.insert(q.Field(0).toLongLong());
+        }
+        q.Close();
+        return marks;
+    }
+
+    // Starts a run and waits until its buttons are back at idle and its pool is gone.
+    void Publish() {
+        run->Start(inputs);
+        ASSERT_TRUE(PumpUntil([&] { return !window.Running.Post && !run->Running(); }, 60000))
+            << Log().join('\n').toStdString();
+    }
+    void StartAndWaitFor(const QString& line) {
+        run->Start(inputs);
+        ASSERT_TRUE(PumpUntil([&] { return Log().join('\n').contains(line); }, 30000))
+            << Log().join('\n').toStdString();
+    }
+    std::vector<Recorded> RequestsTo(const std::string& path) {
+        std::vector<Recorded> found;
+        for (const Recorded& request : sites.Requests()) {
+            if (request.Path == path) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+    // The log without the opening and closing lines.
+    QStringList Steps() const {
+        QStringList steps = Log();
+        steps.removeAll("发布任务开始...");
+        steps.removeAll("发布任务已经完成...");
+        return steps;
+    }
+    const QStringList& Log() const { return window.LogOf(TLog::Post); }
+    // The "post" lines of the log, made and failed.
+    QStringList PostLines() const {
+        return Log().filter(QRegularExpression("^用户：.*(成功发布文章|发布文章失败)："));
+    }
+    void Delete(const QString& table) {
+        dm->qry1.Clear();
+        dm->qry1.Add("DELETE FROM " + table);
+        dm->qry1.ExecSQL();
+    }
+
+    TempDataFolder folder;
+    SitesServer sites;
+    RecordingWindow window;
+    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TPublishRun> run;
+    TPublishRun::TInputs inputs;
+    qint64 group = 0;
+    std::set<QString> passwords;
+};
+
+TEST_F(PublishRunTest, ANetEaseAccountLogsInPostsInOrderAndMarksEachPost) {
+    const qint64 alice = AddAccount(0, "alice", "secret");
+    AddProduct("P1");
+    const qint64 a1 = AddArticle("第一篇", "看电影");
+    const qint64 a2 = AddArticle("第二篇", "电影和音乐");
+    const qint64 a3 = AddArticle("第三篇", "音乐");
+    Accounts::SaveSetting(*dm, "XJCK", "电影|*|影视");
+    Accounts::SaveSetting(*dm, "WZLK", "音乐|*|http://m/\r\n");
+    inputs.PostNum = 3;
+    Publish();
+
+    EXPECT_EQ(Log(),
+              QStringList({"发布任务开始...", "网易博客用户：alice开始登录...",
+                           "网易博客用户：alice登录成功...", "用户：alice文章文字链：第一篇",
+                           "用户：alice文章相近词替换：第一篇", "用户：alice成功发布文章：第一篇",
+                           "用户：alice文章文字链：第二篇", "用户：alice文章相近词替换：第二篇",
+                           "用户：alice成功发布文章：第二篇", "用户：alice文章文字链：第三篇",
+                           "用户：alice文章相近词替换：第三篇", "用户：alice成功发布文章：第三篇",
+                           "发布任务已经完成..."}));
+    EXPECT_EQ(Marks(alice), std::set<qint64>({a1, a2, a3}));
+    EXPECT_FALSE(window.Running.Post);
+
+    // The log-in on the wire: the default form, the digest, a 35-character session id.
+    const std::vector<Recorded> logins =
+        RequestsTo("/dwr/call/plaincall/UserBean.checkPassportVN.dwr");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].Method, "POST");
+    EXPECT_EQ(logins[0].Host, "blog.163.com");
+    EXPECT_EQ(logins[0].Header("Referer"), "http://blog.163.com/pub/services/outlogin.html");
+    EXPECT_FALSE(logins[0].HasHeader("Cookie"));
+    EXPECT_TRUE(QRegularExpression(
+                    "^callCount=1&page=/&scriptSessionId=9A1E07C3B5D2F4860E7A3C91D4B2F605"
+                    "[1-8]\\d\\d&c0-scriptName=UserBean&c0-methodName=checkPassportVN&c0-id=0"
+                    "&c0-param0=string:alice&c0-param1=string:5ebe2294ecd0e0f08eab7690d2a6ee69"
+                    "&c0-param2=boolean:false&c0-param3=number:0&c0-param4=boolean:false"
+                    "&c0-param5=boolean:false&c0-param6=boolean:false&batchId=2$")
+                    .match(QString::fromStdString(logins[0].Body))
+                    .hasMatch())
+        << logins[0].Body;
+
+    // The posts: GBK forms on the account's own host, with the log-in's cookie.
+    const std::vector<Recorded> posts = RequestsTo("/editBlog.do");
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_EQ(posts[0].Host, "alice.blog.163.com");
+    EXPECT_EQ(posts[0].Query, "p=1&n=1&c=0&autoid=-1");
+    EXPECT_EQ(posts[0].Header("Referer"), "http://blog.163.com/pub/services/outlogin.html");
+    EXPECT_TRUE(posts[0].Header("Cookie").find("NTES_SESS=") != std::string::npos);
+    // The body's blanks, "<" and ">" and its GBK bytes are escaped, its quotes, "/" and "?"
+    // are not; the title's line follows the empty line, so two "&" come in a row.
+    const QString body = QString::fromLatin1(QByteArray::fromStdString(posts[0].Body));
+    EXPECT_TRUE(body.startsWith(
+        "HEContent=%3Cp%3E%3Ca%20href=\"http://s.click.taobao.com/t?e=P1\"%20%3EP1%3C/a%3E"
+        "%3C/p%3E%BF%B4%D3%B0%CA%D3&&title=%B5%DA%D2%BB%C6%AA"
+        "&cls=zby_232163355411176161416802456311323539220892700641325&allowview=-100&tag="
+        "&trackbackurl=&abstract=&openMore=0&bid=&oldtitle=&refurl=&origPublishState=1"
+        "&origValidState=0&origAccess=-100&origTags=&origClassId=-1&clsName=&absGen="
+        "&absSysGen=1&processedTag=&permalink=&circleIds=&commentCount=0&publishTime="))
+        << posts[0].Body;
+    EXPECT_TRUE(QRegularExpression("&publishTime=\\d{13}&embedPhotoIds=$").match(body).hasMatch());
+
+    // The blog lists what it received.
+    httplib::Client client("127.0.0.1", sites.Port());
+    const auto page = client.Get("/", {{"Host", "alice.blog.163.com"}});
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("第三篇"), std::string::npos);
+    EXPECT_NE(page->body.find("共 3 篇文章"), std::string::npos);
+
+    // Progress: the account done of one, three posts made.
+    const TRunProgress& last = window.Progress[static_cast<int>(TLog::Post)].back();
+    EXPECT_FALSE(last.Active);
+    EXPECT_EQ(last.Queued, 1);
+    EXPECT_EQ(last.Done, 1);
+    EXPECT_EQ(last.Stored, 3);
+    EXPECT_EQ(last.Failed, 0);
+}
+
+TEST_F(PublishRunTest, ASinaAccountWaitsBeforeEachArticleAndPostsARawForm) {
+    const qint64 bob = AddAccount(1, "bob", "pw-of-bob");
+    const qint64 a1 = AddArticle("A&B 100%", "博客营销");
+    const qint64 a2 = AddArticle("", "正文");
+    inputs.SinaWaitMs = 1;  // the report names the seconds
+    Publish();
+
+    EXPECT_EQ(Steps(),
+              QStringList({"新浪博客用户：bob开始登录...", "新浪博客用户：bob登录成功...",
+                           "用户：bob等待 0.001 秒开始发布...", "用户：bob文章文字链：A&B 100%",
+                           "用户：bob文章相近词替换：A&B 100%", "用户：bob成功发布文章：A&B 100%",
+                           "用户：bob等待 0.001 秒开始发布...", "用户：bob文章文字链：",
+                           "用户：bob文章相近词替换：", "用户：bob成功发布文章："}));
+    EXPECT_EQ(Marks(bob), std::set<qint64>({a1, a2}));
+
+    const std::vector<Recorded> logins = RequestsTo("/");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].Host, "login.sina.com.cn");
+    EXPECT_EQ(logins[0].Header("Referer"), "http://login.sina.com.cn");
+    EXPECT_EQ(logins[0].Body, "loginname=bob&passcode=pw-of-bob&act=1");
+
+    // The token page and the posts carry the log-in's cookies as one explicit line, without
+    // the remembered name.
+    const std::vector<Recorded> tokens = RequestsTo("/admin/article/article_add.php");
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].Host, "control.blog.sina.com.cn");
+    EXPECT_EQ(tokens[0].Header("Referer"), "http://blog.sina.com.cn/bob");
+    const std::vector<Recorded> posts = RequestsTo("/admin/article/article_post.php");
+    ASSERT_EQ(posts.size(), 2u);
+    for (const Recorded& request : {tokens[0], posts[0], posts[1]}) {
+        const QString cookie = QString::fromStdString(request.Header("Cookie"));
+        EXPECT_TRUE(QRegularExpression("^ ?SUE=sue[0-9a-f]+;  SUP=uid\\.[0-9a-f]{10};  "
+                                       "ALF=1262304000; SSOLoginState=1262304000; ?$")
+                        .match(cookie)
+                        .hasMatch())
+            << "[" << cookie.toStdString() << "]";
+        EXPECT_FALSE(cookie.contains("cREMloginname"));
+    }
+    EXPECT_EQ(posts[0].Header("Referer"),
+              "http://control.blog.sina.com.cn/admin/article/article_add.php?index");
+    // The token goes out in its own case; "%" and "&" are the only escapes; an empty title
+    // leaves its field out.
+    const QString first = QString::fromUtf8(posts[0].Body);
+    const QRegularExpressionMatch match =
+        QRegularExpression(
+            "^is_album=0&vtoken=(Vt[0-9a-zA-Z]{24})&is_media=0&blog_title=A%26B 100%25"
+            "&time=\\d\\d:\\d\\d:\\d\\d&blog_body=(.*)&blog_class=0&x_cms_flag=1"
+            "&sina_sort_id=117&is2bbs=1&join_circle=1$")
+            .match(first);
+    ASSERT_TRUE(match.hasMatch()) << first.toStdString();
+    EXPECT_NE(match.captured(1), match.captured(1).toLower());
+    EXPECT_EQ(match.captured(2),
+              "<p><a|ATaokeLink|>|ATitle|</a></p>"
+              "<a href=\"http://veltro.example.com/\" target=_blank>博客</a>"
+              "<a href=\"http://veltro.example.com/\" target=_blank>营销</a>")
+        << "no product to draw: the slots stay";
+    const QString second = QString::fromUtf8(posts[1].Body);
+    EXPECT_TRUE(second.startsWith("is_album=0&vtoken=" + match.captured(1) + "&is_media=0&time="))
+        << second.toStdString();
+
+    httplib::Client client("127.0.0.1", sites.Port());
+    const auto page = client.Get("/bob", {{"Host", "blog.sina.com.cn"}});
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("A&amp;B 100%"), std::string::npos);
+}
+
+TEST_F(PublishRunTest, AFailedLoginReportsItsBeginningAndItsFailureOnly) {
+    struct Case {
+        int type;
+        const char* password;
+        const char* knob;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {0, "wrong", "", {"网易博客用户：u开始登录...", "网易博客用户：u登录失败..."}},
+        {1, "wrong", "", {"新浪博客用户：u开始登录...", "新浪博客用户：u登录失败..."}},
+        {0,
+         "right",
+         "netease.loginfail",
+         {"网易博客用户：u开始登录...", "网易博客用户：u登录失败..."}},
+        {1,
+         "right",
+         "sina.loginfail",
+         {"新浪博客用户：u开始登录...", "新浪博客用户：u登录失败..."}},
+    };
+    AddArticle("文章", "正文");
+    for (const Case& c : cases) {
+        Delete("Q_BlogUsers");
+        const qint64 account = AddAccount(c.type, "u", c.password);
+        if (*c.knob) {
+            sites.SetSetting(c.knob, "1");
+        }
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        sites.ClearRequests();
+        Publish();
+        EXPECT_EQ(Steps(), c.log) << c.type << c.password << c.knob;
+        EXPECT_EQ(sites.RequestCount(), 1u) << "the log-in only";
+        EXPECT_TRUE(Marks(account).empty());
+        if (*c.knob) {
+            sites.SetSetting(c.knob, "0");
+        }
+    }
+}
+
+TEST_F(PublishRunTest, ArticlesArePostedOncePerAccountAndOnlyWhenPublishable) {
+    const qint64 alice = AddAccount(0, "alice");
+    const qint64 carol = AddAccount(1, "carol");
+    const qint64 published = AddArticle("可发布", "x");
+    AddArticle("不可发布", "x", false);
+    const qint64 marked = AddArticle("alice 已发布", "x");
+    MarkPosted(marked, alice);
+    inputs.PostNum = 1000;
+    inputs.IsRandom = true;
+    Publish();
+    EXPECT_EQ(Marks(alice), std::set<qint64>({published, marked}));
+    EXPECT_EQ(Marks(carol), std::set<qint64>({published, marked}));
+    EXPECT_EQ(Log().count("用户：alice成功发布文章：可发布"), 1);
+    EXPECT_EQ(Log().filter("alice成功发布").size(), 1) << "its marked article stays out";
+    EXPECT_EQ(Log().filter("carol成功发布").size(), 2);
+    EXPECT_TRUE(Log().filter("不可发布").isEmpty());
+
+    // Nothing is left: both log in and post nothing.
+    window.Logs[static_cast<int>(TLog::Post)].clear();
+    Publish();
+    EXPECT_TRUE(PostLines().isEmpty());
+    EXPECT_EQ(Log().filter("登录成功").size(), 2);
+}
+
+TEST_F(PublishRunTest, StartRefusesWithoutGroupRuleOrActiveAccount) {
+    AddAccount(0, "inactive", "pw", false);
+    const qint64 other = AddGroup("其他");
+    AddAccount(0, "elsewhere", "pw", true, other);
+    struct Case {
+        qint64 group;
+        std::optional<QString> rule;
+        QString info;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {0, QString(kRule), "请选择淘客分组！", {}},
+        {group, std::nullopt, "请选择代码格式规则！", {}},
+        {group, QString(), "没有要发布的任务！", {"发布任务开始...", "没有要发布的任务..."}},
+    };
+    for (const Case& c : cases) {
+        window.Infos.clear();
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        inputs.Group = c.group;
+        inputs.Rule = c.rule;
+        run->Start(inputs);
+        EXPECT_EQ(window.Infos, QStringList({c.info}));
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_FALSE(run->Running());
+        EXPECT_FALSE(window.Running.Post);
+    }
+    EXPECT_EQ(sites.RequestCount(), 0u);
+}
+
+TEST_F(PublishRunTest, AnAccountOfAnotherBlogTypeIsQueuedAndSilent) {
+    AddAccount(5, "other");
+    AddArticle("文章", "x");
+    Publish();
+    EXPECT_EQ(Log(), QStringList({"发布任务开始...", "发布任务已经完成..."}));
+    EXPECT_EQ(sites.RequestCount(), 0u);
+    const TRunProgress& last = window.Progress[static_cast<int>(TLog::Post)].back();
+    EXPECT_EQ(last.Queued, 1);
+    EXPECT_EQ(last.Done, 1);
+}
+
+TEST_F(PublishRunTest, ThirtyOfFortyAccountsRunAtOnce) {
+    std::mutex lock;
+    std::condition_variable changed;
+    int inFlight = 0;
+    int most = 0;
+    int logins = 0;
+    bool released = false;
+    // Every log-in waits until thirty are waiting together (or one that waits too long gives
+    // up); the answer refuses it, so each task ends there.
+    sites.Handle("blog.163.com", "/dwr/call/plaincall/UserBean.checkPassportVN.dwr",
+                 [&](const httplib::Request&, httplib::Response& r) {
+                     std::unique_lock<std::mutex> guard(lock);
+                     ++logins;
+                     most = std::max(most, ++inFlight);
+                     if (inFlight == 30) {
+                         released = true;
+                         changed.notify_all();
+                     }
+                     changed.wait_for(guard, std::chrono::seconds(20), [&] { return released; });
+                     --inFlight;
+                     r.set_content("dwr.engine._remoteHandleCallback('2','0',null);", "text/plain");
+                 });
+    for (int i = 0; i < 40; ++i) {
+        AddAccount(0, QString("user%1").arg(i));
+    }
+    Publish();
+    EXPECT_EQ(logins, 40);
+    EXPECT_EQ(most, 30);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(Log().filter("登录失败").size(), 40);
+    EXPECT_EQ(Log().last(), "发布任务已经完成...");
+    // The last queued account is served first.
+    EXPECT_EQ(Log()[1], "网易博客用户：user39开始登录...");
+}
+
+TEST_F(PublishRunTest, StopEndsAPauseAndNoFurtherArticleIsPosted) {
+    struct Case {
+        int type;
+        const char* waitFor;
+        int posts;
+    };
+    const Case cases[] = {
+        {1, "用户：s等待 600 秒开始发布...", 0},
+        {0, "用户：n成功发布文章：一", 1},
+    };
+    AddArticle("一", "x");
+    AddArticle("二", "x");
+    inputs.SinaWaitMs = 600000;
+    inputs.NetEasePauseMs = 600000;
+    for (const Case& c : cases) {
+        Delete("Q_BlogUsers");
+        const qint64 account = AddAccount(c.type, c.type == 1 ? "s" : "n");
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        StartAndWaitFor(c.waitFor);
+        run->Stop();
+        EXPECT_EQ(Log().last(), "正在终止发布文章，请稍后...");
+        ASSERT_TRUE(PumpUntil([&] { return !window.Running.Post && !run->Running(); }, 30000));
+        EXPECT_EQ(Log().last(), "发布任务被终止...");
+        EXPECT_EQ(PostLines().size(), c.posts) << c.type;
+        EXPECT_EQ(static_cast<int>(Marks(account).size()), c.posts) << c.type;
+    }
+}
+
+TEST_F(PublishRunTest, StopLetsThePostUnderWayFinishAndRecordsIt) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool release = false;
+    sites.Handle("*.blog.163.com", "*", [&](const httplib::Request&, httplib::Response& r) {
+        std::unique_lock<std::mutex> guard(lock);
+        entered = true;
+        changed.wait_for(guard, std::chrono::seconds(20), [&] { return release; });
+        r.set_content("", "text/html");
+    });
+    const qint64 alice = AddAccount(0, "alice");
+    const qint64 first = AddArticle("一", "x");
+    AddArticle("二", "x");
+    run->Start(inputs);
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return entered;
+    }));
+    run->Stop();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(PumpUntil([&] { return !window.Running.Post && !run->Running(); }, 30000));
+    EXPECT_TRUE(Log().contains("用户：alice成功发布文章：一"));
+    EXPECT_EQ(PostLines().size(), 1);
+    EXPECT_EQ(Log().last(), "发布任务被终止...");
+    EXPECT_EQ(Marks(alice), std::set<qint64>({first}));
+}
+
+TEST_F(PublishRunTest, ANetEasePostWithoutAWholeBlankAnswerFails) {
+    struct Case {
+        const char* name;
+        std::function<void(httplib::Response&)> answer;
+    };
+    const Case cases[] = {
+        {"an error status with an empty body", [](httplib::Response& r) { r.status = 500; }},
+        {"no answer within the read time-out",
+         [this](httplib::Response& r) {
+             sites.WaitWhileRunning(3000);
+             r.set_content("", "text/html");
+         }},
+        {"a refusal", [](httplib::Response& r) { r.set_content("<b>失败</b>", "text/html"); }},
+    };
+    run->ReadTimeout = 300;
+    const qint64 alice = AddAccount(0, "alice");
+    AddArticle("一", "x");
+    for (const Case& c : cases) {
+        sites.Handle("*.blog.163.com", "*",
+                     [&c](const httplib::Request&, httplib::Response& r) { c.answer(r); });
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        Publish();
+        EXPECT_TRUE(Log().contains("用户：alice发布文章失败：一")) << c.name;
+        EXPECT_TRUE(Marks(alice).empty()) << c.name;
+    }
+    sites.SetSetting("netease.postfail", "1");
+    AddAllServices(sites);
+    window.Logs[static_cast<int>(TLog::Post)].clear();
+    Publish();
+    EXPECT_TRUE(Log().contains("用户：alice发布文章失败：一"));
+    EXPECT_TRUE(Marks(alice).empty());
+}
+
+TEST_F(PublishRunTest, ASinaPostIsTriedTwiceAndCountsOnce) {
+    struct Case {
+        int refused;
+        bool posted;
+    };
+    const qint64 bob = AddAccount(1, "bob");
+    const qint64 article = AddArticle("一", "x");
+    for (const Case& c : {Case{1, true}, Case{2, false}}) {
+        Delete("Q_AUMapping");
+        SitesServer fresh;  // its refusal count starts at zero
+        AddAllServices(fresh);
+        ASSERT_GT(fresh.Start(), 0);
+        OutsideHosts::SetRoute(QString::fromStdString(fresh.HostPort()));
+        fresh.SetSetting("sina.failattempts", std::to_string(c.refused));
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        Publish();
+        int attempts = 0;
+        for (const Recorded& request : fresh.Requests()) {
+            attempts += request.Path == "/admin/article/article_post.php" ? 1 : 0;
+        }
+        EXPECT_EQ(attempts, 2) << c.refused;
+        EXPECT_EQ(PostLines().size(), 1) << "one report";
+        EXPECT_EQ(Log().contains("用户：bob成功发布文章：一"), c.posted);
+        EXPECT_EQ(Marks(bob).count(article), c.posted ? 1u : 0u);
+    }
+}
+
+TEST_F(PublishRunTest, ASinaAccountWithoutTokenEndsSilentlyAfterItsLogin) {
+    sites.Handle("control.blog.sina.com.cn", "/admin/article/article_add.php",
+                 [](const httplib::Request&, httplib::Response& r) {
+                     r.set_content("<input name=\"vtoken\" value=\"\"/>", "text/html");
+                 });
+    AddAccount(1, "bob");
+    AddArticle("一", "x");
+    Publish();
+    EXPECT_EQ(Steps(),
+              QStringList({"新浪博客用户：bob开始登录...", "新浪博客用户：bob登录成功..."}));
+    EXPECT_TRUE(RequestsTo("/admin/article/article_post.php").empty());
+}
+
+TEST_F(PublishRunTest, TheHandlerLogsEachWordAndIgnoresShortReports) {
+    const struct {
+        QString report;
+        bool success;
+        QStringList log;
+    } cases[] = {
+        {"wait|*|alice|*|60", true, {"用户：alice等待 60 秒开始发布..."}},
+        {"post|*|alice", true, {}},
+        {"post|*|alice|*|a|*|b", false, {"用户：alice发布文章失败：a|*|b"}},
+        {"login|*|alice|*|网易博客", true, {"网易博客用户：alice登录成功..."}},
+        {"belog|*|alice|*|新浪博客", false, {"新浪博客用户：alice开始登录..."}},
+        {"other|*|alice|*|x", true, {}},
+        {"", true, {}},
+    };
+    for (const auto& c : cases) {
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        run->OnPostReport(c.report, c.success);
+        EXPECT_EQ(Log(), c.log) << c.report.toStdString();
+    }
+}
+
+TEST_F(PublishRunTest, EachStartReadsTheSwitchesAfresh) {
+    AddAccount(0, "alice");
+    AddArticle("一", "x");
+    AddArticle("二", "x");
+    inputs.PostNum = 1;
+    inputs.IsWzl = false;
+    inputs.IsXjc = false;
+    Publish();
+    EXPECT_TRUE(Log().filter("文章文字链").isEmpty());
+    inputs.IsWzl = true;
+    Publish();
+    EXPECT_EQ(Log().filter("文章文字链").size(), 1);
+    EXPECT_TRUE(Log().filter("相近词").isEmpty());
+}
+
+}  // namespace
