@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     Translations::Install();
     QApplication::setApplicationDisplayName("Veltro");
     QApplication::setApplicationVersion(ProgramOptions::Version());
+    // Desktop shells find the menu entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName("veltro");
     TForm1 window;
     if (demo) {
         try {
