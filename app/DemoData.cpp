@@ -1,11 +1,18 @@
 #include "app/DemoData.h"
 
+#include "sites/BlogPages.h"
+#include "store/Accounts.h"
 #include "store/Statements.h"
+#include "store/TextFile.h"
 #include "store/dm.h"
 
 namespace DemoData {
 
-bool SeedIfEmpty(TDM1& dm) {
+namespace {
+
+constexpr char kGroupName[] = "演示分组";
+
+bool SeedProducts(TDM1& dm) {
     TQuery& q = dm.qry1;
     q.Clear();
     q.Add(Sql::GroupTree());
@@ -17,7 +24,7 @@ bool SeedIfEmpty(TDM1& dm) {
     }
     q.Clear();
     q.Add(Sql::AddGroup());
-    q.SetParam("gname", "演示分组");
+    q.SetParam("gname", kGroupName);
     q.ExecSQL();
     const qint64 group = q.LastInsertId();
     const char* const titles[] = {"2026新款夏季连衣裙", "纯棉短袖T恤 男款", "无线蓝牙耳机 降噪",
@@ -60,6 +67,81 @@ bool SeedIfEmpty(TDM1& dm) {
     q.SetParam("RCode", rule);
     q.ExecSQL();
     return true;
+}
+
+int Count(TQuery& q, const QString& table) {
+    q.Clear();
+    q.Add("SELECT COUNT(*) FROM " + table);
+    q.Open();
+    const int count = q.Field(0).toInt();
+    q.Close();
+    return count;
+}
+
+}  // namespace
+
+void SeedPublishing(TDM1& dm) {
+    TQuery& q = dm.qry1;
+    q.Clear();
+    q.Add(Sql::GroupTree());
+    q.Open();
+    qint64 group = 0;
+    for (q.First(); !q.Eof() && group == 0; q.Next()) {
+        if (q.Field(1).toString() == kGroupName) {
+            group = q.Field(0).toLongLong();
+        }
+    }
+    q.Close();
+    if (group == 0) {
+        return;
+    }
+    if (Count(q, "Q_BlogUsers") == 0) {
+        for (const auto& [type, name] :
+             {std::pair{0, BlogPages::kNetEaseDemoUser}, std::pair{1, BlogPages::kSinaDemoUser}}) {
+            Accounts::TAccount account;
+            account.Group = group;
+            account.BlogType = type;
+            account.UserName = name;
+            account.Password = BlogPages::kDemoPassword;
+            account.Title = QString("演示") + Accounts::BlogTypeName(type);
+            Accounts::SaveAccount(dm, account);
+        }
+        q.Clear();
+        q.Add(Sql::AddRule());
+        q.SetParam("Rname", "演示规则：文章加商品");
+        q.SetParam("RCode",
+                   "<div>|AticleContent|</div>\r\n"
+                   "<p>推荐：<a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元；"
+                   "<a|ATaokeLink1| target=\"_blank\">|ATitle1|</a> 只要 |APrice1| 元</p>");
+        q.ExecSQL();
+    }
+    if (Count(q, "Q_QAticles") == 0) {
+        const char* const articles[][2] = {
+            {"夏天穿什么最凉快",
+             "天热了，棉麻的衣服最透气。\r\n做博客营销的朋友也说，选对面料很重要。"},
+            {"跑步鞋怎么挑", "脚感要轻，鞋底要有弹性。\r\n专家建议每跑八百公里换一双。"},
+            {"办公桌上的小物件",
+             "一个保温杯，一副降噪耳机，一把好用的机械键盘。\r\n软件再好，也要趁手的工具。"},
+        };
+        for (const auto& [title, text] : articles) {
+            q.Clear();
+            q.Add(Sql::AddArticle(group));
+            q.SetParam("ATitle", QString::fromUtf8(title));
+            q.SetParam("ALink", "http://blog.soso.com/demo");
+            q.ExecSQL();
+            const qint64 article = q.LastInsertId();
+            TextFile::Write(TextFile::ArticlePath(article), QString::fromUtf8(text));
+            q.Clear();
+            q.Add(Sql::ContentStored(article));
+            q.ExecSQL();
+        }
+    }
+}
+
+bool SeedIfEmpty(TDM1& dm) {
+    const bool seeded = SeedProducts(dm);
+    SeedPublishing(dm);
+    return seeded;
 }
 
 }  // namespace DemoData

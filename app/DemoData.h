@@ -7,7 +7,12 @@ class TDM1;
 // user can tick products and generate code at once.
 namespace DemoData {
 
-// True when it seeded the store.
+// True when it seeded the store. Publishing is seeded as well (SeedPublishing).
 bool SeedIfEmpty(TDM1& dm);
+
+// In the demo group, when the store has none: a NetEase and a Sina account of the stand-in
+// blogs with a rule that puts the article above two products, and a few publishable articles
+// with their texts, so that a publishing run has something to post. Raises StoreError.
+void SeedPublishing(TDM1& dm);
 
 }  // namespace DemoData

@@ -11,6 +11,7 @@
 #include "app/DemoData.h"
 #include "app/ProgramOptions.h"
 #include "app/cli_fetch_codes.h"
+#include "app/cli_publish.h"
 #include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "engine/ThreadTask.h"
@@ -52,6 +53,12 @@ const TCommand kCommands[] = {
     {"group",
      "veltro-cli [选项] group add 名称     添加分组，输出新分组的编号\n"
      "veltro-cli [选项] group list         列出分组：编号<Tab>名称\n"},
+    {"publish",
+     "veltro-cli [选项] publish --group 分组编号 --rule 规则编号 [--posts 文章数] [--products 商品数]\n"
+     "          [--no-xjc] [--no-wzl] [--in-order] [--sina-wait 秒] [--netease-pause 秒]\n"
+     "    用分组里启用的博客帐号发布文章（每个帐号文章数默认 2，每篇商品数默认 8，1 到 1000；\n"
+     "    默认相近词替换、文字链都启用，随机顺序；新浪博客每篇前等 60 秒，网易博客每篇后停 5 秒）；\n"
+     "    Ctrl-C 停止发布。\n"},
     {"demo-data",
      "veltro-cli [选项] demo-data\n"
      "    在没有分组的数据里放入演示分组、演示商品和演示规则（与 veltro --demo 相同）。\n"},
@@ -331,6 +338,10 @@ int Run(QCoreApplication& app, QStringList args) {
     }
     if (command == "fetch-codes") {
         const int status = FetchCodes(app, args, error);
+        return error.isEmpty() ? status : Usage(error, command);
+    }
+    if (command == "publish") {
+        const int status = Publish(app, args, error);
         return error.isEmpty() ? status : Usage(error, command);
     }
     if (command == "generate") {
