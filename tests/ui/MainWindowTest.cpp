@@ -210,11 +210,14 @@ TEST_F(MainWindow, RenamingTrimsAndRefusesBlankNames) {
     Open([](TDM1& dm) { Group(dm, "old"); });
     window->RenameGroup();
     EditNode(window->tvGroupList, "   ");
+    // The tree takes the typed name after the editor has closed.
+    PumpUntil([&] { return !Messages.isEmpty(); });
     EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"old"}));
     EXPECT_EQ(Messages, QStringList({"info: 分组名称不能为空！"}));
 
     window->RenameGroup();
     EditNode(window->tvGroupList, "  new name ");
+    PumpUntil([&] { return Texts(window->cbb1).last() == "new name"; });
     EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"  new name "}));
     TDM1 dm;
     dm.qry1.Clear();
