@@ -1,10 +1,10 @@
 #!/bin/sh
-# Runs the benchmarks: ./bench.sh [pool|lists|collect|start ...]; with no name, every benchmark.
+# Runs the benchmarks: ./bench.sh [pool|lists|collect|codes|start ...]; with no name, every benchmark.
 set -eu
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build
-names="${*:-pool lists collect start}"
+names="${*:-pool lists collect codes start}"
 for name in $names; do
     case "$name" in
     pool) build/bench/pool_bench ;;
@@ -14,7 +14,8 @@ for name in $names; do
         dpkg-query -W -f='${Status}' python3-scrapy 2>/dev/null | grep -q "install ok installed" ||
             DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends python3-scrapy
         build/bench/collect_bench ;;
+    codes) build/bench/codes_bench ;;
     start) build/bench/start_bench ;;
-    *) echo "unknown benchmark: $name (known: pool lists collect start)" >&2; exit 2 ;;
+    *) echo "unknown benchmark: $name (known: pool lists collect codes start)" >&2; exit 2 ;;
     esac
 done

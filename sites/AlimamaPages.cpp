@@ -12,7 +12,8 @@
 // "/spreader/gen_shop_code.htm?pid=" a textarea "txt_urlcode", each only to a live session;
 // without one (or with "alimama.expired" set) the page says so and names no link. Knobs:
 // "alimama.codeempty" (or "alimama.codeempty.PID") answers nothing at all, "alimama.nolink.PID"
-// a page without the link, "alimama.redirect" sends every code page elsewhere.
+// a page without the link, "alimama.redirect" sends every code page elsewhere, "alimama.codems"
+// makes every code page answer that much later.
 //
 // Item pages on item.taobao.com (GBK): "/item.htm?id=" carries "apiItemDesc" naming
 // "/desc.htm?id=", which answers var desc='...'; "taobao.nodesc.ID" leaves "apiItemDesc" out.
@@ -208,6 +209,9 @@ std::string Svg(const std::string& label, uint32_t seed) {
 
 void CodePage(SitesServer& server, const httplib::Request& q, httplib::Response& r, bool shop) {
     const std::string pid = q.get_param_value("pid");
+    if (const int delay = std::atoi(server.Setting("alimama.codems", "0").c_str()); delay > 0) {
+        server.WaitWhileRunning(delay);
+    }
     if (const std::string target = server.Setting("alimama.redirect"); !target.empty()) {
         r.set_redirect(target);
         return;

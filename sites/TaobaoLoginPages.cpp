@@ -84,7 +84,10 @@ void AddTaobaoLoginPages(SitesServer& server) {
                 r.set_content(LoginPage(""), "text/html; charset=utf-8");
                 return;
             }
-            const std::string user = q.get_param_value("TPL_username");
+            // Blanks around the name do not count, as on the real page.
+            std::string user = q.get_param_value("TPL_username");
+            user.erase(0, user.find_first_not_of(' '));
+            user.erase(user.find_last_not_of(' ') + 1);
             if (!KnownAccount(server, user, q.get_param_value("TPL_password"))) {
                 r.set_content(LoginPage("您输入的密码和账户名不匹配，请重新输入。"),
                               "text/html; charset=utf-8");

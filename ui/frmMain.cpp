@@ -33,6 +33,9 @@
 #include <QVBoxLayout>
 
 #include "codegen/CodeGeneration.h"
+#include "affiliate/AffiliateLogin.h"
+#include "affiliate/CodeFetchRun.h"
+#include "affiliate/Harvest.h"
 #include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
 #include "engine/UpdateCheck.h"
@@ -42,6 +45,7 @@
 #include "store/RememberLogin.h"
 #include "store/dm.h"
 #include "ui/AccountPanel.h"
+#include "ui/AffiliateBrowser.h"
 #include "ui/Browser.h"
 #include "ui/Controls.h"
 #include "ui/GroupTree.h"
@@ -117,6 +121,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
     BuildTray();
 
     m_collect = std::make_unique<TCollectRun>(*this, *m_dm);
+    BuildAffiliateRuns();
 }
 
 TForm1::~TForm1() {
@@ -141,13 +146,15 @@ void TForm1::Startup() {
 }
 
 bool TForm1::Busy() const {
-    return m_nested > 0 || TRun::Pumping() || (m_collect && m_collect->Running());
+    return m_nested > 0 || TRun::Pumping() || (m_collect && m_collect->Running()) ||
+           (m_harvest && m_harvest->Running()) || (m_codes && m_codes->Running());
 }
 
 void TForm1::StopRuns() {
     if (m_collect && m_collect->Running()) {
         m_collect->Stop();
     }
+    StopHarvest();
 }
 
 QString TForm1::GeometryFile() const {
@@ -203,6 +210,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::ReleaseBrowserAndStore() {
     TBrowser::SetClosing(true);
+    ReleaseAffiliateRuns();
     if (embdwbGo != nullptr) {
         embdwbGo->stop();
         embdwbGo->setParent(nullptr);

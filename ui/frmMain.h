@@ -29,6 +29,10 @@ class TRunProgressBar;
 class TGroupTree;
 class TDM1;
 class TCollectRun;
+class TAffiliateBrowser;
+class TAffiliateLogin;
+class TCodeFetchRun;
+class THarvest;
 class TAccountPanel;
 class TEditorDialog;
 class TRecordList;
@@ -118,6 +122,14 @@ class TForm1 : public QMainWindow, public TWindow {
     void StartCollect();
     void StopCollect();
     TBrowser* Browser() const { return embdwbGo; }
+    // The browser tab's "登录", "开始分析并处理" and "停止分析和处理" (which also stops the code
+    // fetch the harvest started), and their runs.
+    void LoginAffiliate();
+    void StartHarvest();
+    void StopHarvest();
+    TAffiliateLogin* AffiliateLogin() const { return m_login.get(); }
+    THarvest* Harvest() const { return m_harvest.get(); }
+    TCodeFetchRun* CodeFetch() const { return m_codes.get(); }
     // The GId of the tree's selected node; 0 when none or when the node carries none.
     qint64 SelectedGroup() const;
 
@@ -169,6 +181,13 @@ class TForm1 : public QMainWindow, public TWindow {
 
     std::unique_ptr<TDM1> m_dm;
     std::unique_ptr<TCollectRun> m_collect;
+    // The browser tab's runs, on the tab's browser (ui/frmMainAffiliate.cpp).
+    void BuildAffiliateRuns();
+    void ReleaseAffiliateRuns();
+    std::unique_ptr<TAffiliateBrowser> m_page;
+    std::unique_ptr<TCodeFetchRun> m_codes;
+    std::unique_ptr<THarvest> m_harvest;
+    std::unique_ptr<TAffiliateLogin> m_login;
     bool m_timerFired = true;
     bool m_closing = false;
     qint64 m_listed = 0;  // the group whose lists are shown

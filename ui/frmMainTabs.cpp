@@ -151,8 +151,9 @@ QWidget* TForm1::BuildBrowserTab() {
         Guarded([this] { embdwbGo->NavigateAndWait(IEAddress1->text(), 50000); });
         bsSkinButton1->setEnabled(true);
     });
-    connect(btn1, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
-    connect(btn12, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
+    connect(btn1, &QPushButton::clicked, this, &TForm1::StartHarvest);
+    connect(btn2, &QPushButton::clicked, this, &TForm1::StopHarvest);
+    connect(btn12, &QPushButton::clicked, this, &TForm1::LoginAffiliate);
     return page;
 }
 

@@ -1,0 +1,66 @@
+// The browser tab's commands: the affiliate log-in, the harvest of the list pages and its stop,
+// and the code fetch the harvest hands over to. Their work lives in the core (affiliate/); here
+// the window hands them its browser, its wait and its inputs.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "affiliate/AffiliateLogin.h"
+#include "affiliate/CodeFetchRun.h"
+#include "affiliate/Harvest.h"
+#include "collect/CollectRun.h"
+#include "ui/AffiliateBrowser.h"
+#include "ui/Browser.h"
+#include "ui/frmMain.h"
+
+void TForm1::BuildAffiliateRuns() {
+    m_page = std::make_unique<TAffiliateBrowser>(
+        *embdwbGo, [this] { WaitOnTimer(); }, [this] { ProcessEvents(); });
+    m_codes = std::make_unique<TCodeFetchRun>(*this, *m_dm);
+    m_harvest = std::make_unique<THarvest>(*this, *m_dm, *m_page, *m_codes);
+    m_login = std::make_unique<TAffiliateLogin>(*this, *m_page);
+    m_login->EnableLoginButton = [this](bool enabled) { btn12->setEnabled(enabled); };
+    // The collection tab's Stop stops a running code fetch too.
+    m_collect->CodeFetchRunning = [this] { return m_codes && m_codes->Running(); };
+    m_collect->StopCodeFetch = [this] {
+        if (m_codes) {
+            m_codes->Stop();
+        }
+    };
+}
+
+void TForm1::ReleaseAffiliateRuns() {
+    if (m_collect) {
+        m_collect->CodeFetchRunning = nullptr;
+        m_collect->StopCodeFetch = nullptr;
+    }
+    m_login.reset();
+    m_harvest.reset();
+    m_codes.reset();
+    m_page.reset();
+}
+
+void TForm1::LoginAffiliate() {
+    if (m_login && !m_closing) {
+        m_login->Login(
+            {edtTUserName->text(), edtTPwd->text(), chk2->isChecked(), rbShops->isChecked()});
+    }
+}
+
+void TForm1::StartHarvest() {
+    if (!m_harvest || m_closing) {
+        return;
+    }
+    m_harvest->Start({cbb1->currentIndex() > 0 ? cbb1->currentData().toLongLong() : 0,
+                      rbShops->isChecked(), edt1->value(), edt2->value(), chk1->isChecked()});
+}
+
+void TForm1::StopHarvest() {
+    if (m_harvest) {
+        m_harvest->Stop();
+    }
+}
