@@ -1,10 +1,11 @@
 #!/bin/sh
-# Runs the benchmarks: ./bench.sh [pool|lists|collect|codes|start ...]; with no name, every benchmark.
+# Runs the benchmarks: ./bench.sh [pool|lists|collect|codes|publish|start ...]; with no name,
+# every benchmark.
 set -eu
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build
-names="${*:-pool lists collect codes start}"
+names="${*:-pool lists collect codes publish start}"
 for name in $names; do
     case "$name" in
     pool) build/bench/pool_bench ;;
@@ -15,7 +16,8 @@ for name in $names; do
             DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends python3-scrapy
         build/bench/collect_bench ;;
     codes) build/bench/codes_bench ;;
+    publish) build/bench/publish_bench ;;
     start) build/bench/start_bench ;;
-    *) echo "unknown benchmark: $name (known: pool lists collect codes start)" >&2; exit 2 ;;
+    *) echo "unknown benchmark: $name (known: pool lists collect codes publish start)" >&2; exit 2 ;;
     esac
 done

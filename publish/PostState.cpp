@@ -25,6 +25,13 @@ QStringList ReadLibrary(TQuery& query, const QString& key) {
     return value.isEmpty() ? QStringList() : SplitText(value, PublishTexts::kLibraryLineBreak);
 }
 
+// The posting marks of all tasks go in one at a time: the store's own wait for a busy write
+// lock sleeps in growing steps, which thirty tasks posting in step would all pay.
+std::mutex& MarkLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // A pause waits in slices, each of which ends early on Stop.
 constexpr int kPauseSliceMs = 250;
 
@@ -145,6 +152,7 @@ void TPostState::Process() {
                                     : SinaClient::Post(*this, token, post.Title, post.Body);
             Report(PublishTexts::kPost, post.Title, posted);
             if (posted) {
+                const std::lock_guard<std::mutex> marking(MarkLock());
                 work.Clear();
                 work.Add(Sql::MarkPosted(article.AId, UId));
                 work.ExecSQL();

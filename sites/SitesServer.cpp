@@ -91,7 +91,21 @@ SitesServer::SitesServer() : m_server(std::make_unique<ListeningServer>()) {
         Serve(request, response);
     };
     m_server->Get(".*", serve);
-    m_server->Post(".*", serve);
+    // Bodies are read here: the library itself refuses a form body over 8 KB (a post with its
+    // article) before any handler sees it.
+    m_server->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
+                                const httplib::ContentReader& reader) {
+        httplib::Request whole = request;
+        reader([&whole](const char* data, size_t length) {
+            whole.body.append(data, length);
+            return true;
+        });
+        if (whole.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) ==
+            0) {
+            httplib::detail::parse_query_text(whole.body, whole.params);
+        }
+        Serve(whole, response);
+    });
     m_server->Put(".*", serve);
     AddFaultPages(*this);
 }

@@ -88,7 +88,26 @@ const char* const kTables[] = {
 
 namespace Schema {
 
+namespace {
+
+bool HasTables(QSqlDatabase& db) {
+    QSqlQuery count(db);
+    if (!count.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") || !count.next()) {
+        throw StoreError(count.lastError().text());
+    }
+    const bool tables = count.value(0).toInt() > 0;
+    count.finish();
+    return tables;
+}
+
+}  // namespace
+
 void CreateIfEmpty(QSqlDatabase& db) {
+    // A store that has its tables is only read: thirty posting tasks opening their connections
+    // at once would otherwise queue for the write lock one after another.
+    if (HasTables(db)) {
+        return;
+    }
     // The immediate transaction keeps two connections that open a new store at once from both
     // creating it.
     StoreConnection::Exec(db, "BEGIN IMMEDIATE");

@@ -32,13 +32,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "codegen/CodeGeneration.h"
 #include "affiliate/AffiliateLogin.h"
 #include "affiliate/CodeFetchRun.h"
 #include "affiliate/Harvest.h"
+#include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
 #include "engine/UpdateCheck.h"
+#include "publish/PublishRun.h"
 #include "store/Accounts.h"
 #include "store/AppFolder.h"
 #include "store/RecordCommands.h"
@@ -121,6 +122,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
     BuildTray();
 
     m_collect = std::make_unique<TCollectRun>(*this, *m_dm);
+    m_publish = std::make_unique<TPublishRun>(*this, *m_dm);
     BuildAffiliateRuns();
 }
 
@@ -147,12 +149,16 @@ void TForm1::Startup() {
 
 bool TForm1::Busy() const {
     return m_nested > 0 || TRun::Pumping() || (m_collect && m_collect->Running()) ||
-           (m_harvest && m_harvest->Running()) || (m_codes && m_codes->Running());
+           (m_harvest && m_harvest->Running()) || (m_codes && m_codes->Running()) ||
+           (m_publish && m_publish->Running());
 }
 
 void TForm1::StopRuns() {
     if (m_collect && m_collect->Running()) {
         m_collect->Stop();
+    }
+    if (m_publish && m_publish->Running()) {
+        m_publish->Stop();
     }
     StopHarvest();
 }
@@ -218,6 +224,7 @@ void TForm1::ReleaseBrowserAndStore() {
         embdwbGo = nullptr;
     }
     m_collect.reset();
+    m_publish.reset();
     m_dm.reset();
 }
 

@@ -29,6 +29,7 @@ class TRunProgressBar;
 class TGroupTree;
 class TDM1;
 class TCollectRun;
+class TPublishRun;
 class TAffiliateBrowser;
 class TAffiliateLogin;
 class TCodeFetchRun;
@@ -121,6 +122,10 @@ class TForm1 : public QMainWindow, public TWindow {
     // The collection tab's Start and Stop.
     void StartCollect();
     void StopCollect();
+    // The publishing tab's Start and Stop.
+    void StartPublish();
+    void StopPublish();
+    TPublishRun* Publishing() const { return m_publish.get(); }
     TBrowser* Browser() const { return embdwbGo; }
     // The browser tab's "登录", "开始分析并处理" and "停止分析和处理" (which also stops the code
     // fetch the harvest started), and their runs.
@@ -181,6 +186,7 @@ class TForm1 : public QMainWindow, public TWindow {
 
     std::unique_ptr<TDM1> m_dm;
     std::unique_ptr<TCollectRun> m_collect;
+    std::unique_ptr<TPublishRun> m_publish;
     // The browser tab's runs, on the tab's browser (ui/frmMainAffiliate.cpp).
     void BuildAffiliateRuns();
     void ReleaseAffiliateRuns();

@@ -250,7 +250,8 @@ QWidget* TForm1::BuildPublishTab() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Frame("操作面板", form));
     layout->addWidget(status, 1);
-    connect(btn13, &QPushButton::clicked, this, &TForm1::ShowPlaceholder);
+    connect(btn13, &QPushButton::clicked, this, &TForm1::StartPublish);
+    connect(btn14, &QPushButton::clicked, this, &TForm1::StopPublish);
     connect(btn15, &QPushButton::clicked, this, [this] { tabs->setCurrentIndex(6); });
     return page;
 }

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -454,8 +455,15 @@ TEST_F(PublishRunTest, ThirtyOfFortyAccountsRunAtOnce) {
     EXPECT_TRUE(released);
     EXPECT_EQ(Log().filter("登录失败").size(), 40);
     EXPECT_EQ(Log().last(), "发布任务已经完成...");
-    // The last queued account is served first.
-    EXPECT_EQ(Log()[1], "网易博客用户：user39开始登录...");
+    // The first thirty to begin are the last thirty queued; the others wait for a free slot.
+    QSet<QString> firstWave;
+    QSet<QString> lastQueued;
+    const QStringList begun = Log().filter("开始登录");
+    for (int i = 0; i < 30; ++i) {
+        firstWave.insert(begun[i]);
+        lastQueued.insert(QString("网易博客用户：user%1开始登录...").arg(i + 10));
+    }
+    EXPECT_EQ(firstWave, lastQueued);
 }
 
 TEST_F(PublishRunTest, StopEndsAPauseAndNoFurtherArticleIsPosted) {

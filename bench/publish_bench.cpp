@@ -1,0 +1,165 @@
+// Publishing: 30 accounts (15 NetEase, 15 Sina) posting 2 articles each against the stand-in
+// blogs, every answer 50 ms late, the pauses at 0. All 30 accounts run at once, so the run can
+// take no less than the stand-in's own answer time summed over the requests of one account:
+// the Sina account's log-in, token page and two posts. Last line: publish: wall/ideal=R.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMap>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/OutsideHosts.h"
+#include "engine/Window.h"
+#include "publish/PublishRun.h"
+#include "sites/SitesServer.h"
+#include "store/Accounts.h"
+#include "store/AppFolder.h"
+#include "store/RecordCommands.h"
+#include "store/Statements.h"
+#include "store/TextFile.h"
+#include "store/dm.h"
+
+namespace {
+
+constexpr int kAccounts = 30;
+constexpr int kPosts = 2;
+constexpr int kDelayMs = 50;
+constexpr int kSinaRequests = 2 + kPosts;  // log-in, token page, one request per post
+constexpr int kRepeats = 5;
+SitesServer* gServer = nullptr;
+QElapsedTimer gClock;
+
+// The run's window: counts the posts made and ends the event loop when the run is idle.
+class BenchWindow : public TWindow {
+  public:
+    void Log(TLog, const QString& message) override {
+        // PUBLISH_BENCH_LOG=1 shows each line with its time from the start.
+        if (qEnvironmentVariableIsSet("PUBLISH_BENCH_LOG")) {
+            std::fprintf(stderr, "%lld %s\n", gClock.elapsed(), qPrintable(message));
+        }
+        posted += message.contains("成功发布文章") ? 1 : 0;
+        failed += message.contains("发布文章失败") || message.contains("登录失败") ? 1 : 0;
+    }
+    void ShowInfo(const QString&) override {}
+    bool AskYesNo(const QString&) override { return true; }
+    void ShowSystemError() override { ++errors; }
+    void SetHarvestRunning(bool) override {}
+    void SetCollectRunning(bool) override {}
+    void SetPostRunning(bool running) override {
+        if (!running) {
+            loop.quit();
+        }
+    }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+
+    QEventLoop loop;
+    int posted = 0;
+    int failed = 0;
+    int errors = 0;
+};
+
+void Exec(TDM1& dm, const QString& statement, const QMap<QString, QString>& params = {}) {
+    dm.qry1.Clear();
+    dm.qry1.Add(statement);
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        dm.qry1.SetParam(it.key(), it.value());
+    }
+    dm.qry1.ExecSQL();
+}
+
+void Seed(TDM1& dm, qint64 group) {
+    for (int i = 0; i < kAccounts; ++i) {
+        Accounts::TAccount account;
+        account.Group = group;
+        account.BlogType = i % 2;
+        account.UserName = QString("bench%1").arg(i);
+        account.Password = "bench-pw";
+        Accounts::SaveAccount(dm, account);
+    }
+    for (int i = 0; i < kPosts; ++i) {
+        Exec(dm, Sql::AddArticle(group),
+             {{"ATitle", QString("文章%1").arg(i)}, {"ALink", "http://blog.soso.com/a"}});
+        const qint64 article = dm.qry1.LastInsertId();
+        Exec(dm, Sql::ContentStored(article));
+        TextFile::Write(TextFile::ArticlePath(article),
+                        QString("做博客营销，看电影，听音乐。").repeated(200));
+    }
+    for (int i = 0; i < 8; ++i) {
+        QMap<QString, QString> fields;
+        for (const char* field :
+             {"ADetailLink", "AImageLink", "ATaokeCode", "APrice", "AYongjin", "ATuiCount"}) {
+            fields[field] = QString::number(i);
+        }
+        fields["ATitle"] = QString("商品%1").arg(i);
+        Exec(dm, Sql::AddProduct(group, false), fields);
+        Exec(dm, Sql::FetchSucceeded(dm.qry1.LastInsertId()),
+             {{"ATaokeLink", "http://s.click.taobao.com/t?e=1"}, {"AHtmlContent", "<b>1</b>"}});
+    }
+    Accounts::SaveSetting(dm, "XJCK", "电影|*|影视\r\n音乐|*|歌曲");
+    Accounts::SaveSetting(dm, "WZLK", "营销|*|http://veltro.example.com/");
+}
+
+double RunOnce(TDM1& dm, qint64 group) {
+    Exec(dm, "DELETE FROM Q_AUMapping");
+    BenchWindow window;
+    TPublishRun run(window, dm);
+    TPublishRun::TInputs inputs;
+    inputs.Group = group;
+    inputs.Rule = QString("|AticleContent|<p><a|ATaokeLink|>|ATitle|</a></p>");
+    inputs.PostNum = kPosts;
+    inputs.SinaWaitMs = 0;
+    inputs.NetEasePauseMs = 0;
+    QElapsedTimer timer;
+    timer.start();
+    gClock.start();
+    run.Start(inputs);
+    window.loop.exec();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (window.posted != kAccounts * kPosts || window.failed != 0 || window.errors != 0) {
+        std::fprintf(stderr, "publish: %d of %d posts made, %d failed\n", window.posted,
+                     kAccounts * kPosts, window.failed);
+        if (qEnvironmentVariableIsSet("PUBLISH_BENCH_LOG")) {
+            for (const auto& r : gServer->Requests()) {
+                std::fprintf(stderr, "%s %s%s (%zu bytes)\n", r.Method.c_str(), r.Host.c_str(),
+                             r.Path.c_str(), r.Body.size());
+            }
+        }
+        std::exit(1);
+    }
+    return ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    SitesServer server;
+    gServer = &server;
+    AddAllServices(server);
+    if (server.Start() < 0) {
+        return 1;
+    }
+    server.SetSetting("blog.delayms", std::to_string(kDelayMs));
+    OutsideHosts::SetRoute(QString::fromStdString(server.HostPort()));
+    QTemporaryDir dir;
+    AppFolder::Set(dir.path() + "/data");
+    AppFolder::EnsureLayout();
+    TDM1 dm;
+    const qint64 group = RecordCommands::AddGroup(dm, "bench").value_or(0);
+    Seed(dm, group);
+
+    const double ideal = static_cast<double>(kSinaRequests) * kDelayMs;
+    double best = 1e18;
+    for (int i = 0; i < kRepeats; ++i) {
+        const double ms = RunOnce(dm, group);
+        std::printf("publish: run %d: %d accounts x %d posts in %.1f ms\n", i + 1, kAccounts,
+                    kPosts, ms);
+        best = std::min(best, ms);
+    }
+    std::printf("publish: best %.1f ms, ideal %.1f ms (%d requests x %d ms)\n", best, ideal,
+                kSinaRequests, kDelayMs);
+    std::printf("publish: wall/ideal=%.2f\n", best / ideal);
+    return 0;
+}
