@@ -370,4 +370,28 @@ TEST_F(AffiliateWindow, BothStopButtonsStopTheCodeFetch) {
     }
 }
 
+TEST_F(AffiliateWindow, ClosingDuringAHarvestEndsItAfterThePageAtHand) {
+    OpenWindow();
+    LogInAsDemo();
+    QObject::connect(window->mmocjstatus, &QPlainTextEdit::textChanged, window.get(), [this] {
+        if (window->mmocjstatus->toPlainText().endsWith("转到第 1 页...")) {
+            QTimer::singleShot(0, window.get(), [this] { window->close(); });
+        }
+    });
+    window->cbb1->setCurrentIndex(window->cbb1->findData(groupA));
+    window->edt1->setValue(1);
+    window->edt2->setValue(5);
+    window->btn1->click();
+    ASSERT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 30000));
+    EXPECT_EQ(Requests("/spreader/search_list.htm", "page=2"), 0);
+    EXPECT_EQ(Requests("/spreader/gen_single_code.htm"), 0) << "no code fetch";
+    EXPECT_TRUE(Messages.isEmpty()) << "nobody is left to read a message";
+    window.reset();
+    TDM1 dm;
+    dm.qry1.Clear();
+    dm.qry1.Add("SELECT COUNT(*) FROM Q_Aticles");
+    dm.qry1.Open();
+    EXPECT_EQ(dm.qry1.Field(0).toInt(), 20) << "page 1 was harvested whole";
+}
+
 }  // namespace
