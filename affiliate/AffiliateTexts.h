@@ -117,10 +117,6 @@ inline QString DescPattern() {
 
 // ---- HTML blocks ----------------------------------------------------------------------------
 
-inline QString ButtonImage() {
-    return QString("http://") + OutsideHosts::kAlimamaImages + "/images/tbk/cps/fgetccode_btn.gif";
-}
-
 inline QString SingleBlock(const QString& link, const QString& image, const QString& title,
                            const QString& price) {
     return QString(

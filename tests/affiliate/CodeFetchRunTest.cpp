@@ -188,6 +188,12 @@ TEST_F(CodeFetchRunTest, AShopGetsItsBlockByteForByteAndNoDetailFile) {
     EXPECT_TRUE(RequestsTo("/item.htm").empty()) << "a shop has no item page";
 }
 
+TEST(AffiliateBlocks, ASingleProductsBlockIsItsTemplatesPiecesByteForByte) {
+    const std::string expected =
+        R"(<table cellpadding="0" cellspacing="0" bgcolor="#FFFFFF" style="width:290px;border: 1px solid #E6E6E6;"><tr><td rowspan="2" align="center"><div style="margin:5px auto; width: 80px;height:80px;"><a target="_blank" href="L" style="width: 80px; margin:0px;padding:0px;height: 80px; overflow:hidden;"><img style="margin:0px;border:none;" src="I"></a></div><div class="clearing"></div></td><td colspan="2" ><a target="_blank" href="L" style="height:40px;width:180px;margin:5px;line-height:20px;color:#0000FF">T</a></td></tr><tr><td nowrap="nowrap" ><span style="font-weight:600;margin:5px;line-height:30px;color:#CC0000;">P</span>&nbsp;</td><td nowrap="nowrap" width="100px" ><a target="_blank" href="L"><img name="" style="margin:0px; pandding:0px;line-height:24px;vertical-align: text-bottom;border:none;" src="http://img.alimama.cn/images/tbk/cps/fgetccode_btn.gif"></a></td></tr></table>)";
+    EXPECT_EQ(AffiliateTexts::SingleBlock("L", "I", "T", "P").toStdString(), expected);
+}
+
 // What a single product ends as when its pages are not as they should be.
 TEST_F(CodeFetchRunTest, SingleProductOutcomes) {
     enum class File { Absent, Empty, Described };
