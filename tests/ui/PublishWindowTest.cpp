@@ -1,0 +1,80 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "store/Accounts.h"
+#include "store/Statements.h"
+#include "store/TextFile.h"
+#include "tests/ui/UiSupport.h"
+
+namespace {
+
+// The publishing tab against the stand-in blogs: a group with one account, one article and a
+// rule, chosen in the tab's selectors.
+class PublishWindow : public WindowTest {
+  protected:
+    void OpenWith(int blogType, const QString& user) {
+        Open([&](TDM1& dm) {
+            const qint64 group = Group(dm, "博客组");
+            Accounts::TAccount account;
+            account.Group = group;
+            account.BlogType = blogType;
+            account.UserName = user;
+            account.Password = "window-pw";
+            Accounts::SaveAccount(dm, account);
+            Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('r','<div>|AticleContent|</div>')");
+            dm.qry1.Clear();
+            dm.qry1.Add(Sql::AddArticle(group));
+            dm.qry1.SetParam("ATitle", "窗口文章");
+            dm.qry1.SetParam("ALink", "http://blog.soso.com/a");
+            dm.qry1.ExecSQL();
+            const qint64 article = dm.qry1.LastInsertId();
+            Exec(dm, Sql::ContentStored(article));
+            TextFile::Write(TextFile::ArticlePath(article), "窗口里发布的文章");
+        });
+        window->cbb4->setCurrentIndex(1);
+        window->cbb5->setCurrentIndex(1);
+    }
+    QString Log() const { return window->mmoPostStatus->toPlainText(); }
+};
+
+TEST_F(PublishWindow, StartPostsTheGroupsArticleAndTheButtonsFollowTheRun) {
+    OpenWith(0, "winuser");
+    window->chk5->setChecked(false);
+    window->btn13->click();
+    EXPECT_FALSE(window->btn13->isEnabled());
+    EXPECT_TRUE(window->btn14->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return window->btn13->isEnabled(); }, 30000))
+        << Log().toStdString();
+    const QString log = Log();
+    EXPECT_TRUE(log.contains(" - 网易博客用户：winuser登录成功...")) << log.toStdString();
+    EXPECT_TRUE(log.contains(" - 用户：winuser成功发布文章：窗口文章")) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(" - 发布任务已经完成...")) << log.toStdString();
+    EXPECT_FALSE(log.contains("window-pw"));
+    EXPECT_FALSE(window->btn14->isEnabled());
+    EXPECT_EQ(Errors(), 0);
+}
+
+TEST_F(PublishWindow, StopEndsTheSinaWaitAndStartAsksForGroupAndRule) {
+    OpenWith(1, "winsina");
+    window->btn13->click();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Log().contains("用户：winsina等待 2 秒开始发布..."); }, 30000))
+        << Log().toStdString();
+    window->btn14->click();
+    ASSERT_TRUE(PumpUntil([&] { return window->btn13->isEnabled(); }, 30000));
+    EXPECT_TRUE(Log().contains(" - 正在终止发布文章，请稍后..."));
+    EXPECT_TRUE(Log().endsWith(" - 发布任务被终止...")) << Log().toStdString();
+    EXPECT_FALSE(Log().contains("成功发布文章"));
+
+    window->cbb5->setCurrentIndex(0);
+    window->btn13->click();
+    window->cbb4->setCurrentIndex(0);
+    window->btn13->click();
+    EXPECT_EQ(Messages, QStringList({"info: 请选择代码格式规则！", "info: 请选择淘客分组！"}));
+    EXPECT_TRUE(window->btn13->isEnabled());
+}
+
+}  // namespace
