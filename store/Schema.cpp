@@ -109,17 +109,10 @@ void CreateIfEmpty(QSqlDatabase& db) {
         return;
     }
     // The immediate transaction keeps two connections that open a new store at once from both
-    // creating it.
+    // creating it: the second finds the tables made.
     StoreConnection::Exec(db, "BEGIN IMMEDIATE");
     try {
-        QSqlQuery count(db);
-        if (!count.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") ||
-            !count.next()) {
-            throw StoreError(count.lastError().text());
-        }
-        const bool empty = count.value(0).toInt() == 0;
-        count.finish();
-        if (empty) {
+        if (!HasTables(db)) {
             for (const char* statement : kTables) {
                 StoreConnection::Exec(db, QString::fromUtf8(statement));
             }
