@@ -13,6 +13,7 @@
 
 #include "affiliate/CodeFetchRun.h"
 #include "engine/OutsideHosts.h"
+#include "engine/ThreadTask.h"
 #include "engine/Window.h"
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
@@ -116,5 +117,7 @@ int main(int argc, char** argv) {
         "codes %d products, %d workers, %d requests of %d ms each: %.0f ms, ideal %.0f ms\n",
         kProducts, kWorkers, kRequests, kDelayMs, wall, ideal);
     std::printf("codes: wall/ideal=%.2f\n", wall / ideal);
+    // Worker threads end before the libraries' exit handlers run.
+    TThreadTask::ShutdownWorkers();
     return 0;
 }

@@ -16,6 +16,7 @@
 
 #include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
+#include "engine/ThreadTask.h"
 #include "engine/Window.h"
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
@@ -167,5 +168,7 @@ int main(int argc, char** argv) {
         kArticles, kPageBytes / 1024, kWorkers, kDelayMs, delayed, ideal);
     std::printf("collect (b) no delay: %.0f ms, scrapy %.0f ms\n", fast, peer);
     std::printf("collect: wall/ideal=%.2f wall/scrapy=%.2f\n", delayed / ideal, fast / peer);
+    // Worker threads end before the libraries' exit handlers run.
+    TThreadTask::ShutdownWorkers();
     return 0;
 }

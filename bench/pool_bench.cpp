@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "engine/HTTPtask.h"
+#include "engine/ThreadTask.h"
 #include "sites/SitesServer.h"
 
 namespace {
@@ -128,5 +129,7 @@ int main(int argc, char** argv) {
     std::printf("pool (b) %d GETs of 2 KB, no delay: %.0f ms, curl --parallel %.0f ms\n", kTasks,
                 fast, peer);
     std::printf("pool: wall/ideal=%.2f wall/curl=%.2f\n", delayed / ideal, fast / peer);
+    // Worker threads end before the libraries' exit handlers run.
+    TThreadTask::ShutdownWorkers();
     return 0;
 }

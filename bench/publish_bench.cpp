@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "engine/OutsideHosts.h"
+#include "engine/ThreadTask.h"
 #include "engine/Window.h"
 #include "publish/PublishRun.h"
 #include "sites/SitesServer.h"
@@ -161,5 +162,7 @@ int main(int argc, char** argv) {
     std::printf("publish: best %.1f ms, ideal %.1f ms (%d requests x %d ms)\n", best, ideal,
                 kSinaRequests, kDelayMs);
     std::printf("publish: wall/ideal=%.2f\n", best / ideal);
+    // Worker threads end before the libraries' exit handlers run.
+    TThreadTask::ShutdownWorkers();
     return 0;
 }

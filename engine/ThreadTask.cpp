@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThreadPool>
+#include <memory>
 #include <set>
 
 #include "engine/WindowThread.h"
@@ -9,16 +10,22 @@
 namespace {
 
 // The threads that workers run on. Ended workers leave their thread for the next one; idle
-// threads go after a minute. Several pools of 30 may run at once, so the set may grow.
-QThreadPool& WorkerThreads() {
-    static QThreadPool threads;
-    static const bool configured = [] {
-        threads.setMaxThreadCount(1024);
-        threads.setExpiryTimeout(60000);
-        return true;
-    }();
-    (void)configured;
+// threads go after a minute. Several pools of 30 may run at once, so the set may grow. The end
+// of the program joins the threads (ShutdownWorkers): a thread's own libcurl and TLS state must
+// go before the libraries' exit handlers free theirs.
+std::unique_ptr<QThreadPool>& ThreadSet() {
+    static std::unique_ptr<QThreadPool> threads;
     return threads;
+}
+
+QThreadPool& WorkerThreads() {
+    std::unique_ptr<QThreadPool>& threads = ThreadSet();
+    if (!threads) {
+        threads = std::make_unique<QThreadPool>();
+        threads->setMaxThreadCount(1024);
+        threads->setExpiryTimeout(60000);
+    }
+    return *threads;
 }
 
 // The workers between their start and the end of their run, so that the end of the program
@@ -95,9 +102,14 @@ void TThreadTask::ShutdownWorkers() {
             }
         }
     }
-    while (!WorkerThreads().waitForDone(20)) {
+    if (!ThreadSet()) {
+        return;
+    }
+    while (!ThreadSet()->waitForDone(20)) {
         QCoreApplication::processEvents();
     }
+    // Joins the idle threads, whose per-thread state goes with them.
+    ThreadSet().reset();
     // The termination notices free the workers.
     QCoreApplication::processEvents();
 }
