@@ -164,6 +164,17 @@ inline QString ShopBlock(const QString& link, const QString& image, const QStrin
            R"(/images/tbk/cps/fgetccode_btn.gif" align=middle name=""></A></TD></TR></TBODY></TABLE>)";
 }
 
+// An item page or its description as a list page or an item page may name it: only Taobao's
+// own hosts, over http or https. Page text never sends a worker anywhere else.
+inline bool IsTaobaoAddress(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString host = url.host().toLower();
+    const bool web = url.scheme() == "http" || url.scheme() == "https";
+    const bool taobao = host == "taobao.com" || host.endsWith(".taobao.com") ||
+                        host.endsWith(".taobaocdn.com") || host.endsWith(".tmall.com");
+    return url.isValid() && web && url.userInfo().isEmpty() && taobao;
+}
+
 // An affiliate link as a code page may name it: a web address that cannot leave the attribute
 // it is written into in the HTML blocks. Anything else counts as no link.
 inline bool IsUsableLink(const QString& link) {

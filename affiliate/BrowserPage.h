@@ -31,6 +31,8 @@ class TBrowserPage {
     virtual void Wait() = 0;
     // Handles pending window events and sleeps a millisecond, between two checks of a loop.
     virtual void Idle() = 0;
+    // The window is closing: every wait ends at once.
+    virtual bool Closing() { return false; }
 };
 
 // Waits until the shown document is interactive or complete, at most limitMs; false when it did
@@ -39,7 +41,7 @@ inline bool WaitUntilReady(TBrowserPage& page, int limitMs) {
     QElapsedTimer timer;
     timer.start();
     while (page.ReadyState() < 3) {
-        if (timer.elapsed() >= limitMs) {
+        if (timer.elapsed() >= limitMs || page.Closing()) {
             return false;
         }
         page.Idle();

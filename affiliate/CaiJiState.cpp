@@ -32,6 +32,9 @@ QString TCaiJiState::Failed(qint64 id, const QString& title) {
 
 QString TCaiJiState::Description() {
     // The item's pages never see the log-in cookie: this client has not been given it yet.
+    if (!AffiliateTexts::IsTaobaoAddress(ADetailLink)) {
+        return {};
+    }
     HttpGet(ADetailLink);
     QString address;
     try {
@@ -40,7 +43,7 @@ QString TCaiJiState::Description() {
         address.clear();
     }
     Response.clear();
-    if (address.isEmpty() || LastAborted) {
+    if (address.isEmpty() || LastAborted || !AffiliateTexts::IsTaobaoAddress(address)) {
         return {};
     }
     HttpGet(address);

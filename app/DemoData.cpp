@@ -111,8 +111,9 @@ void SeedPublishing(TDM1& dm) {
         q.SetParam("Rname", "演示规则：文章加商品");
         q.SetParam("RCode",
                    "<div>|AticleContent|</div>\r\n"
-                   "<p>推荐：<a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元；"
-                   "<a|ATaokeLink1| target=\"_blank\">|ATitle1|</a> 只要 |APrice1| 元</p>");
+                   // Each product fills the next unsuffixed slot: two lines, two products.
+                   "<p>推荐：<a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元</p>\r\n"
+                   "<p>推荐：<a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元</p>");
         q.ExecSQL();
     }
     if (Count(q, "Q_QAticles") == 0) {

@@ -13,14 +13,14 @@ bool Apply(QStringList& args, QString& error) {
         const QString& arg = args[i];
         if (arg == "--data-dir" || arg == "--sites") {
             if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-                error = arg + " needs a value";
+                error = arg + " 缺少值";
                 return false;
             }
             const QString value = args[++i];
             if (arg == "--data-dir") {
                 AppFolder::Set(value);
             } else if (!OutsideHosts::SetRoute(value)) {
-                error = "--sites takes HOST:PORT, not " + value;
+                error = "--sites 要写 主机:端口，而不是 " + value;
                 return false;
             }
             continue;

@@ -54,10 +54,12 @@ const TCommand kCommands[] = {
      "veltro-cli [选项] group add 名称     添加分组，输出新分组的编号\n"
      "veltro-cli [选项] group list         列出分组：编号<Tab>名称\n"},
     {"publish",
-     "veltro-cli [选项] publish --group 分组编号 --rule 规则编号 [--posts 文章数] [--products 商品数]\n"
+     "veltro-cli [选项] publish --group 分组编号 --rule 规则编号 [--posts 文章数] [--products "
+     "商品数]\n"
      "          [--no-xjc] [--no-wzl] [--in-order] [--sina-wait 秒] [--netease-pause 秒]\n"
      "    用分组里启用的博客帐号发布文章（每个帐号文章数默认 2，每篇商品数默认 8，1 到 1000；\n"
-     "    默认相近词替换、文字链都启用，随机顺序；新浪博客每篇前等 60 秒，网易博客每篇后停 5 秒）；\n"
+     "    默认相近词替换、文字链都启用，随机顺序；新浪博客每篇前等 60 秒，网易博客每篇后停 5 "
+     "秒）；\n"
      "    Ctrl-C 停止发布。\n"},
     {"demo-data",
      "veltro-cli [选项] demo-data\n"
@@ -74,7 +76,8 @@ void PrintUsage(std::FILE* to, const QString& command = {}) {
         std::fputs(
             "选项：--data-dir 数据文件夹   --sites 主机:端口（外部网站改由该地址提供）\n"
             "      --version   --help（也可以写 -h 或 help；命令后加 --help 只看该命令）\n"
-            "退出状态：0 完成；1 数据库出错，或者运行中有记录未能保存、网站无法连接；\n"
+            "退出状态：0 完成（fetch-codes 和 publish 的失败记录见日志）；1 数据库出错，\n"
+            "          或者 collect 中有记录未能保存、网站无法连接；\n"
             "          2 参数错误（什么也不做）；130 被 Ctrl-C 中断。\n",
             to);
     }

@@ -28,24 +28,28 @@ int main(int argc, char** argv) {
             bool ok = false;
             port = args[++i].toInt(&ok);
             if (!ok || port < 0 || port > 65535) {
-                std::fprintf(stderr, "veltro-sites: --port takes a number from 0 to 65535\n");
+                std::fprintf(stderr, "veltro-sites：--port 要写 0 到 65535 的端口号\n");
                 return 2;
             }
         } else if (args[i] == "--address" && i + 1 < args.size()) {
             address = args[++i];
         } else {
-            std::fprintf(stderr, "usage: veltro-sites [--port N] [--address A]\n");
-            return 2;
+            const bool help = args[i] == "--help" || args[i] == "-h" || args[i] == "help";
+            std::fprintf(help ? stdout : stderr,
+                         "用法：veltro-sites [--port 端口] [--address 地址]\n"
+                         "    提供外部网站的替身（默认 127.0.0.1:8080）；其他程序加上 --sites "
+                         "地址:端口 就会访问这里。\n");
+            return help ? 0 : 2;
         }
     }
     SitesServer server;
     AddAllServices(server);
     const int bound = server.Start(address.toStdString(), port);
     if (bound < 0) {
-        std::fprintf(stderr, "veltro-sites: cannot listen on %s:%d\n", qPrintable(address), port);
+        std::fprintf(stderr, "veltro-sites：无法在 %s:%d 上监听\n", qPrintable(address), port);
         return 1;
     }
-    std::printf("veltro-sites: serving the stand-in sites on %s:%d (pass --sites %s:%d)\n",
+    std::printf("veltro-sites：外部网站的替身在 %s:%d 上运行（其他程序请加 --sites %s:%d）\n",
                 qPrintable(address), bound, qPrintable(address), bound);
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);

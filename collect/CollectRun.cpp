@@ -166,6 +166,7 @@ void TCollectRun::OnPageStatus(const QString& text) {
 
 void TCollectRun::OnListDone() {
     m_listPool.Release();
+    EndProgress();  // the list phase's own summary; the content phase counts anew
     Log(CollectTexts::kListDone);
     try {
         StartContentPhase(m_group);

@@ -21,6 +21,7 @@ void THTTPtask::Run() {
 }
 
 void THTTPtask::Abort() {
+    m_cancelled = true;
     std::lock_guard<std::mutex> lock(m_clientLock);
     if (m_client) {
         m_client->Abort();
@@ -34,6 +35,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         request.Url = url;
         request.ReadTimeoutMs = ReadTimeout;
         request.MaxBodyBytes = MaxResponseBytes;
+        request.Cancel = &m_cancelled;
         request.Cookie = CookieText.toUtf8();
         request.Referer = Referer.toUtf8();
         request.Host = HostHeader.toUtf8();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -10,7 +11,8 @@
 
 // The worker class of every network job: one HTTP client for the whole run, request settings
 // the job may change between requests, and HttpGet/HttpPost that never raise (a failed request
-// leaves Response empty). Process is the job; Abort (window thread) fails the open request.
+// leaves Response empty). Process is the job; Abort (window thread) fails the open request and
+// every later one.
 class THTTPtask : public TAdvThreadTask {
     Q_OBJECT
   public:
@@ -45,6 +47,9 @@ class THTTPtask : public TAdvThreadTask {
     QByteArray Request(const QByteArray& method, const QString& url, QStringList& fields);
 
     std::mutex m_clientLock;  // guards m_client against Abort from the window thread
+    // Set by Abort: the task sends no further request, also when Abort came before the client
+    // or the request existed.
+    std::atomic<bool> m_cancelled{false};
     std::unique_ptr<THttpClient> m_client;
 };
 

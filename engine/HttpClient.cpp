@@ -190,9 +190,15 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
 
     {
         std::lock_guard<std::mutex> lock(m_abortLock);
+        m_aborted = request.Cancel != nullptr && request.Cancel->load();
+        if (m_aborted) {
+            result.Aborted = true;
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
+            return result;
+        }
         m_multi = ThreadMulti();
         m_inRequest = true;
-        m_aborted = false;
     }
     // The request's time bounds are kept here rather than by libcurl, which stops a few
     // milliseconds early on its own clock.

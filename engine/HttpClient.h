@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <mutex>
 
 typedef void CURL;
@@ -35,6 +36,10 @@ class THttpClient {
         QByteArray Cookie;
         int ReadTimeoutMs = 50000;
         qint64 MaxBodyBytes = kMaxBodyBytes;
+        // Once set, the request is refused, or cut at once when it is under way. Read under the
+        // same lock as Abort's, so that a cancel that comes just before the request starts is
+        // not lost.
+        const std::atomic<bool>* Cancel = nullptr;
     };
     struct Result {
         bool Ok = false;  // a final response below 400 came whole

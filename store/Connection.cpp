@@ -172,7 +172,7 @@ QSqlDatabase Open(const QString& name) {
     db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs()));
     if (!db.open()) {
         const QString error = db.lastError().text();
-        throw StoreError("cannot open " + path + ": " + error);
+        throw StoreError("无法打开数据库 " + path + "：" + error);
     }
     try {
         SetUp(db);

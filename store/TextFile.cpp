@@ -48,27 +48,27 @@ QString NormalizeLines(const QString& text) {
 void Write(const QString& path, QString text, bool ownerOnly) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        throw StoreError("cannot write " + path + ": " + file.errorString());
+        throw StoreError("无法写入 " + path + "：" + file.errorString());
     }
     // The new file is private before any byte of it is written.
     const auto permissions = ownerOnly ? (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                                        : (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!file.setPermissions(permissions)) {
-        throw StoreError("cannot protect " + path + ": " + file.errorString());
+        throw StoreError("无法设置权限 " + path + "：" + file.errorString());
     }
     text = NormalizeLines(text);
     const QByteArray bytes = ToNarrow(text);
     text = QString();
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw StoreError("cannot write " + path + ": " + file.errorString());
+        throw StoreError("无法写入 " + path + "：" + file.errorString());
     }
 }
 
 QString Read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw StoreError("cannot read " + path + ": " + file.errorString());
+        throw StoreError("无法读取 " + path + "：" + file.errorString());
     }
     const QByteArray bytes = file.readAll();
     QString text;

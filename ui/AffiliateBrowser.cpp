@@ -113,3 +113,7 @@ void TAffiliateBrowser::Idle() {
     m_idle();
     QThread::msleep(1);
 }
+
+bool TAffiliateBrowser::Closing() {
+    return TBrowser::Closing();
+}

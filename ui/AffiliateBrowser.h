@@ -30,6 +30,7 @@ class TAffiliateBrowser : public QObject, public TBrowserPage {
     void RunScript(const QString& script) override;
     QString CookieString(const QString& host) override;
     void Wait() override { m_wait(); }
+    bool Closing() override;
     void Idle() override;
 
   private:

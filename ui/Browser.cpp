@@ -14,8 +14,25 @@
 namespace {
 
 bool gClosing = false;
+int gWaiting = 0;  // waits on the stack, window thread only
+
+// Counts a wait while it handles events: a browser must outlive the waits on it.
+struct TWaitScope {
+    TWaitScope() { ++gWaiting; }
+    ~TWaitScope() { --gWaiting; }
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+};
 
 }  // namespace
+
+bool TBrowser::Waiting() {
+    return gWaiting > 0;
+}
+
+bool TBrowser::Closing() {
+    return gClosing;
+}
 
 TBrowser::TBrowser(QWidget* parent) : QWebEngineView(parent) {
     gClosing = false;
@@ -46,6 +63,7 @@ void TBrowser::NavigateAndWait(const QString& address, int limitMs) {
     } else {
         Navigate(trimmed);
     }
+    const TWaitScope waiting;
     QElapsedTimer timer;
     timer.start();
     while (!gClosing && timer.elapsed() < limitMs) {
@@ -84,6 +102,7 @@ void TBrowser::LoadHtml(const QString& html, int limitMs) {
     QMetaObject::Connection finished =
         connect(this, &QWebEngineView::loadFinished, this, [&done](bool) { done = true; });
     setHtml(html, QUrl("about:blank"));
+    const TWaitScope waiting;
     QElapsedTimer timer;
     timer.start();
     while (!done && !gClosing && timer.elapsed() < limitMs) {
@@ -130,6 +149,7 @@ QVariant TBrowser::Evaluate(const QString& script, int limitMs) {
         *result = value;
         *done = true;
     });
+    const TWaitScope waiting;
     QElapsedTimer timer;
     timer.start();
     while (!*done && !gClosing && timer.elapsed() < limitMs) {

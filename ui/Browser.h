@@ -39,6 +39,9 @@ class TBrowser : public QWebEngineView {
 
     // Set while the program closes: waits end at once.
     static void SetClosing(bool closing);
+    // Some wait of a browser is handling events right now.
+    static bool Waiting();
+    static bool Closing();
 
   signals:
     // A load has finished, also one the page started itself.

@@ -148,9 +148,9 @@ void TForm1::Startup() {
 }
 
 bool TForm1::Busy() const {
-    return m_nested > 0 || TRun::Pumping() || (m_collect && m_collect->Running()) ||
-           (m_harvest && m_harvest->Running()) || (m_codes && m_codes->Running()) ||
-           (m_publish && m_publish->Running());
+    return m_nested > 0 || TRun::Pumping() || TBrowser::Waiting() ||
+           (m_collect && m_collect->Running()) || (m_harvest && m_harvest->Running()) ||
+           (m_codes && m_codes->Running()) || (m_publish && m_publish->Running());
 }
 
 void TForm1::StopRuns() {
@@ -355,7 +355,9 @@ void TForm1::WaitOnTimer() {
     const auto leave = qScopeGuard([this] { --m_nested; });
     m_timerFired = false;
     tmr1->start();
-    while (!m_timerFired) {
+    // Closing ends the wait: the log-in or harvest that waits returns, and the window closes
+    // after it.
+    while (!m_timerFired && !m_closing) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }

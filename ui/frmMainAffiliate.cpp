@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 
 #include "affiliate/AffiliateLogin.h"
@@ -45,6 +46,10 @@ void TForm1::ReleaseAffiliateRuns() {
 }
 
 void TForm1::LoginAffiliate() {
+    // The log-in waits in the browser and on the timer: the window counts it as busy, so a close
+    // meanwhile frees nothing under it.
+    ++m_nested;
+    const auto leave = qScopeGuard([this] { --m_nested; });
     if (m_login && !m_closing) {
         m_login->Login(
             {edtTUserName->text(), edtTPwd->text(), chk2->isChecked(), rbShops->isChecked()});
@@ -52,6 +57,8 @@ void TForm1::LoginAffiliate() {
 }
 
 void TForm1::StartHarvest() {
+    ++m_nested;
+    const auto leave = qScopeGuard([this] { --m_nested; });
     if (!m_harvest || m_closing) {
         return;
     }

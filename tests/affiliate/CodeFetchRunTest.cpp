@@ -341,3 +341,27 @@ TEST_F(CodeFetchRunTest, ReportsThatAreNotWholeChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Page text never sends a worker to a host of its choosing.
+TEST(AffiliateAddresses, ItemPagesAndDescriptionsOnlyOnTaobaoHosts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://item.taobao.com/item.htm?id=1", true},
+        {"https://item.taobao.com/desc.htm?id=1", true},
+        {"http://dsc.taobaocdn.com/i1/desc.txt", true},
+        {"http://127.0.0.1:8080/admin", false},
+        {"http://192.168.1.1/", false},
+        {"http://evil.example/item.taobao.com", false},
+        {"http://item.taobao.com@evil.example/", false},
+        {"http://taobao.com.evil.example/", false},
+        {"ftp://item.taobao.com/x", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& [address, allowed] : cases) {
+        EXPECT_EQ(AffiliateTexts::IsTaobaoAddress(address), allowed) << address;
+    }
+}
+
+}  // namespace

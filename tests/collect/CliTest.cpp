@@ -215,9 +215,11 @@ TEST_F(CliTest, TheDemoRuleGivesOneLinePerProduct) {
     const Result made =
         Cli({"generate", "--title", "t", "--rule", "1", "--group", "1", "--products", "1,3,5"});
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    // The lines a reader sees: those with text once the tags are gone.
     QStringList filled;
-    for (const QString& line : made.out.split("\r\n")) {
-        if (line.contains("href=")) {
+    const QString code = made.out.left(made.out.lastIndexOf('\n', -2));  // less the number
+    for (const QString& line : code.split("\r\n")) {
+        if (!QString(line).remove(QRegularExpression("<[^>]*>")).trimmed().isEmpty()) {
             filled << line;
         }
     }

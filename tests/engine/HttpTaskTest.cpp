@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <QThread>
@@ -292,12 +294,14 @@ TEST_F(HttpTaskTest, NoDataForTheReadTimeOutFailsTheRequest) {
     }
 }
 
-TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndTheTaskGoesOn) {
+// Stop stops: the open request returns at once and the task sends no further request.
+TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndNoFurtherRequestGoesOut) {
     ProbePool pool;
     bool terminated = false;
     pool.OnTerminated = [&terminated](TThreadPool*) { terminated = true; };
     QString first = "unset";
-    QString second;
+    QString second = "unset";
+    bool secondAborted = false;
     qint64 blocked = 0;
     pool.Script = [&](ProbeTask& task) {
         QElapsedTimer timer;
@@ -307,6 +311,7 @@ TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndTheTaskGoesOn) {
         first = task.Response;
         task.HttpGet(base + "/_fault/page?size=3");
         second = task.Response;
+        secondAborted = task.LastAborted;
     };
     pool.AddTask(0, nullptr);
     pool.Start();
@@ -316,7 +321,35 @@ TEST_F(HttpTaskTest, AbortReturnsABlockedReadAtOnceAndTheTaskGoesOn) {
     ASSERT_TRUE(PumpUntil([&] { return terminated; }));
     EXPECT_EQ(first, "");
     EXPECT_LT(blocked, 3000);
-    EXPECT_EQ(second, "<p>") << "the next request connects again";
+    EXPECT_EQ(second, "");
+    EXPECT_TRUE(secondAborted);
+    EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+// A stop that comes before the worker has sent its request is not lost.
+TEST_F(HttpTaskTest, AnAbortBeforeTheRequestRefusesIt) {
+    ProbePool pool;
+    bool terminated = false;
+    pool.OnTerminated = [&terminated](TThreadPool*) { terminated = true; };
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> started{false};
+    bool aborted = false;
+    pool.Script = [&](ProbeTask& task) {
+        started = true;
+        while (!stopped) {
+            QThread::msleep(1);
+        }
+        task.HttpGet(base + "/_fault/hang?ms=20000");
+        aborted = task.LastAborted;
+    };
+    pool.AddTask(0, nullptr);
+    pool.Start();
+    ASSERT_TRUE(PumpUntil([&] { return started.load(); }));
+    pool.Stop();
+    stopped = true;
+    ASSERT_TRUE(PumpUntil([&] { return terminated; }, 3000));
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST_F(HttpTaskTest, BodiesAreDecodedAsGbkOrUtf8) {

@@ -5,10 +5,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 
 #include "engine/Run.h"
 #include "store/Statements.h"
 #include "tests/ui/UiSupport.h"
+#include "ui/Browser.h"
 #include "ui/RecordList.h"
 #include "ui/RunProgressBar.h"
 
@@ -170,6 +174,20 @@ TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
     ExpectClosed();
     UiSites().SetSetting("soso.results", "10");
     EXPECT_TRUE(Messages.contains("info: 没有要处理的任务！"));
+}
+
+TEST_F(Closing, DuringTheAffiliateLogInWait) {
+    QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+    PumpFor(100);
+    Open([](TDM1& dm) { Group(dm, "g"); });
+    Watch();
+    window->SetTimerInterval(1500);
+    ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
+    window->edtTUserName->setText("demo");
+    window->edtTPwd->setText("demo");
+    QTimer::singleShot(300, window.get(), [this] { window->close(); });
+    window->btn12->click();
+    ExpectClosed();
 }
 
 TEST_F(Closing, TheCollectionTabShowsProgressToTheEnd) {
