@@ -152,11 +152,19 @@ void TPostState::Process() {
                                     : SinaClient::Post(*this, token, post.Title, post.Body);
             Report(PublishTexts::kPost, post.Title, posted);
             if (posted) {
-                const std::lock_guard<std::mutex> marking(MarkLock());
-                work.Clear();
-                work.Add(Sql::MarkPosted(article.AId, UId));
-                work.ExecSQL();
-                work.Close();
+                try {
+                    const std::lock_guard<std::mutex> marking(MarkLock());
+                    work.Clear();
+                    work.Add(Sql::MarkPosted(article.AId, UId));
+                    work.ExecSQL();
+                    work.Close();
+                } catch (const std::exception& e) {
+                    // Said, not swallowed: the article may be posted again by the next run.
+                    work.Close();
+                    Report(PublishTexts::kUnmarked,
+                           post.Title + PublishTexts::kFieldSeparator + QString::fromUtf8(e.what()),
+                           false);
+                }
             }
         }
         if (netEase && !Pause(Settings.NetEasePauseMs)) {

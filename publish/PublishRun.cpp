@@ -138,6 +138,8 @@ void TPublishRun::OnPostReport(const QString& text, bool success) {
             Log(who + PublishTexts::kWaiting + rest + PublishTexts::kWaitingEnd);
         } else if (word == PublishTexts::kTextLinks) {
             Log(who + PublishTexts::kLinked + rest);
+        } else if (word == PublishTexts::kUnmarked) {
+            Log(who + PublishTexts::kUnmarkedLine + rest);
         }
         Pump();
     } catch (...) {

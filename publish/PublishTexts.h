@@ -22,6 +22,8 @@ inline constexpr char kWait[] = "wait";
 inline constexpr char kTextLinks[] = "wzl";
 inline constexpr char kSimilarWords[] = "xjc";
 inline constexpr char kPost[] = "post";
+// The post went in but its posting mark could not be stored.
+inline constexpr char kUnmarked[] = "unmarked";
 
 // The libraries' keys in the settings, their line break and their entries' separator.
 inline constexpr char kTextLinkLibrary[] = "WZLK";
@@ -114,6 +116,7 @@ inline constexpr char kStopped[] = "发布任务被终止...";
 inline constexpr char kUser[] = "用户：";
 inline constexpr char kPosted[] = "成功发布文章：";
 inline constexpr char kPostFailed[] = "发布文章失败：";
+inline constexpr char kUnmarkedLine[] = "发布记录未能保存，下次可能重复发布：";
 inline constexpr char kRewritten[] = "文章相近词替换：";
 inline constexpr char kLinked[] = "文章文字链：";
 inline constexpr char kLoggedIn[] = "登录成功...";

@@ -636,3 +636,27 @@ TEST_F(PublishRunTest, EachStartReadsTheSwitchesAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+// A post that went in but could not be marked is said, and the account goes on.
+TEST_F(PublishRunTest, APostingMarkThatCannotBeStoredIsSaidAndTheAccountGoesOn) {
+    AddAccount(0, "alice", "secret");
+    AddProduct("P1");
+    AddArticle("第一篇", "文字");
+    AddArticle("第二篇", "文字");
+    dm->qry1.Clear();
+    dm->qry1.Add(
+        "CREATE TRIGGER no_marks BEFORE INSERT ON Q_AUMapping "
+        "BEGIN SELECT RAISE(ABORT, 'marks refused'); END");
+    dm->qry1.ExecSQL();
+    inputs.PostNum = 2;
+    Publish();
+    EXPECT_EQ(Log().filter("用户：alice成功发布文章：").size(), 2)
+        << Log().join('\n').toStdString();
+    const QStringList unmarked = Log().filter("用户：alice发布记录未能保存，下次可能重复发布：");
+    ASSERT_EQ(unmarked.size(), 2);
+    EXPECT_TRUE(unmarked[0].contains("marks refused"));
+}
+
+}  // namespace
