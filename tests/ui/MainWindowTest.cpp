@@ -434,7 +434,7 @@ TEST_F(MainWindow, Screenshot) {
             Product(dm, g, QString("2026新款 夏季连衣裙 第%1款").arg(i));
         }
     });
-    window->resize(1280, 800);
+    window->resize(1366, 728);
     ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
     window->LogBrowser("欢迎使用 Veltro：请先登录淘宝客，然后打开商品或者店铺的列表页面。");
     PumpFor(300);
