@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -53,6 +54,33 @@ TEST_F(NewUser, TheArticleListFollowsACollection) {
     ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
     EXPECT_TRUE(PumpUntil([&] { return window->lvAticles->Model()->rowCount() == 10; }))
         << "no refresh needed";
+}
+
+}  // namespace
+
+namespace {
+
+// The first start fills a small screen; a later start opens where the window was left.
+TEST_F(NewUser, TheWindowOpensToTheScreenAndThenWhereItWasLeft) {
+    Open();
+    window->hide();
+    window->ShowAtStart();
+    PumpFor(100);
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_GE(window->frameGeometry().width(), std::min(available.width(), 1366) - 20);
+    window->showNormal();
+    window->setGeometry(40, 50, 700, 500);
+    PumpFor(50);
+    const QRect left = window->geometry();
+    window->close();
+    PumpUntil([&] { return window->Store() == nullptr; });
+    window.reset();
+
+    Open();
+    window->hide();
+    window->ShowAtStart();
+    PumpFor(100);
+    EXPECT_EQ(window->geometry().size(), left.size());
 }
 
 }  // namespace
