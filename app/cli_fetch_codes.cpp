@@ -1,24 +1,11 @@
 #include "app/cli_fetch_codes.h"
 
-#include <QTimer>
-#include <csignal>
-
 #include "affiliate/CodeFetchRun.h"
 #include "app/ConsoleWindow.h"
+#include "app/HeadlessRun.h"
 #include "store/RecordCommands.h"
 #include "store/StoreError.h"
 #include "store/dm.h"
-
-namespace {
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void OnInterrupt(int) {
-    gInterrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
-
-}  // namespace
 
 int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
     QString group;
@@ -57,23 +44,11 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
         }
         TConsoleWindow window;
         TCodeFetchRun run(window, dm);
-        window.OnIdle = [&app] { app.quit(); };
-        std::signal(SIGINT, OnInterrupt);
-        QTimer interrupts;
-        bool stopping = false;
-        QObject::connect(&interrupts, &QTimer::timeout, [&] {
-            if (gInterrupted && !stopping) {
-                stopping = true;
-                run.Stop();
-            }
-        });
-        interrupts.start(50);
-        // The force-update box of the browser tab starts ticked.
-        run.Start(gid, cookie.trimmed(), true);
-        if (run.Running()) {
-            app.exec();
-        }
-        if (gInterrupted) {
+        const bool interrupted = HeadlessRun::Execute(
+            app, window, run,
+            // The force-update box of the browser tab starts ticked.
+            [&] { run.Start(gid, cookie.trimmed(), true); }, [&] { run.Stop(); });
+        if (interrupted) {
             return 130;
         }
         return window.Errors > 0 ? 1 : 0;

@@ -1,14 +1,13 @@
 // veltro-cli: the runs and commands of the window, without the window, for schedulers and
 // scripts. The usage text below lists the commands and the exit statuses.
 #include <QCoreApplication>
-#include <QTimer>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include "app/ConsoleWindow.h"
 #include "app/DemoData.h"
+#include "app/HeadlessRun.h"
 #include "app/ProgramOptions.h"
 #include "app/cli_fetch_codes.h"
 #include "app/cli_publish.h"
@@ -25,13 +24,6 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
 constexpr int kInterrupted = 130;
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void OnInterrupt(int) {
-    gInterrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
 
 struct TCommand {
     const char* Name;
@@ -164,28 +156,13 @@ int Collect(QCoreApplication& app, const QStringList& args) {
 
     TConsoleWindow window;
     TCollectRun run(window, dm);
-    bool started = false;
-    window.OnIdle = [&] {
-        if (started) {
-            app.quit();
-        }
-    };
-    std::signal(SIGINT, OnInterrupt);
-    QTimer interrupts;
-    bool stopping = false;
-    QObject::connect(&interrupts, &QTimer::timeout, [&] {
-        if (gInterrupted && !stopping) {
-            stopping = true;
-            run.Stop();
-        }
-    });
-    interrupts.start(50);
-    run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
-    started = true;
-    if (run.Running()) {
-        app.exec();
-    }
-    if (gInterrupted) {
+    const bool interrupted = HeadlessRun::Execute(
+        app, window, run,
+        [&] {
+            run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
+        },
+        [&] { run.Stop(); });
+    if (interrupted) {
         return kInterrupted;
     }
     return window.Errors > 0 || run.Unstored() > 0 ? kFailed : kOk;

@@ -1,22 +1,13 @@
 #include "app/cli_publish.h"
 
-#include <QTimer>
-#include <csignal>
-
 #include "app/ConsoleWindow.h"
+#include "app/HeadlessRun.h"
 #include "publish/PublishRun.h"
 #include "store/RecordCommands.h"
 #include "store/StoreError.h"
 #include "store/dm.h"
 
 namespace {
-
-volatile std::sig_atomic_t gInterrupted = 0;
-
-void OnInterrupt(int) {
-    gInterrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
 
 // A whole number within the range, or nothing.
 std::optional<int> WholeNumber(const QString& text, int low, int high) {
@@ -109,22 +100,9 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
 
         TConsoleWindow window;
         TPublishRun run(window, dm);
-        window.OnIdle = [&app] { app.quit(); };
-        std::signal(SIGINT, OnInterrupt);
-        QTimer interrupts;
-        bool stopping = false;
-        QObject::connect(&interrupts, &QTimer::timeout, [&] {
-            if (gInterrupted && !stopping) {
-                stopping = true;
-                run.Stop();
-            }
-        });
-        interrupts.start(50);
-        run.Start(inputs);
-        if (run.Running()) {
-            app.exec();
-        }
-        if (gInterrupted) {
+        const bool interrupted = HeadlessRun::Execute(
+            app, window, run, [&] { run.Start(inputs); }, [&] { run.Stop(); });
+        if (interrupted) {
             return 130;
         }
         return window.Errors > 0 ? 1 : 0;
