@@ -9,37 +9,14 @@
 #include "store/RecordCommands.h"
 #include "store/Statements.h"
 #include "store/dm.h"
+#include "tests/support/CliFixture.h"
 
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = CliResult;
 
 // veltro-cli fetch-codes on its own data folder against the stand-in sites.
-class FetchCodesCliTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        AddAllServices(sites);
-        ASSERT_GT(sites.Start(), 0);
-    }
-
-    Result Cli(QStringList args) {
-        args = QStringList{"--data-dir", dir.path(), "--sites",
-                           QString::fromStdString(sites.HostPort())} +
-               args;
-        QProcess process;
-        process.start(VELTRO_CLI, args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    SitesServer sites;
-    QTemporaryDir dir;
-};
+class FetchCodesCliTest : public CliFixture {};
 
 TEST_F(FetchCodesCliTest, FetchesTheCodesOfAGroupThenFindsNothingLeft) {
     AppFolder::Set(dir.path());

@@ -10,37 +10,19 @@
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
 #include "store/dm.h"
+#include "tests/support/CliFixture.h"
 
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = CliResult;
 
 // Runs the headless program on its own data folder against the stand-in sites.
-class CliTest : public ::testing::Test {
+class CliTest : public CliFixture {
   protected:
     void SetUp() override {
-        AddAllServices(sites);
+        CliFixture::SetUp();
         sites.SetSetting("soso.slowms", "200");
-        ASSERT_GT(sites.Start(), 0);
     }
-
-    Result Cli(QStringList args) {
-        args = QStringList{"--data-dir", dir.path(), "--sites",
-                           QString::fromStdString(sites.HostPort())} +
-               args;
-        QProcess process;
-        process.start(VELTRO_CLI, args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    SitesServer sites;
-    QTemporaryDir dir;
 };
 
 TEST_F(CliTest, GroupsAndACollectionRun) {

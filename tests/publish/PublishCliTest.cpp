@@ -9,35 +9,21 @@
 
 #include "sites/BlogPages.h"
 #include "sites/SitesServer.h"
+#include "tests/support/CliFixture.h"
 
 namespace {
 
-struct Result {
-    int code;
-    QString out;
-    QString err;
-};
+using Result = CliResult;
 
 // The headless program on its own data folder, seeded with the demo data, against the
 // stand-in sites.
-class PublishCliTest : public ::testing::Test {
+class PublishCliTest : public CliFixture {
   protected:
     void SetUp() override {
-        AddAllServices(sites);
-        ASSERT_GT(sites.Start(), 0);
+        CliFixture::SetUp();
         ASSERT_EQ(Cli({"demo-data"}).code, 0);
     }
 
-    Result Cli(QStringList args) {
-        args = QStringList{"--data-dir", dir.path(), "--sites",
-                           QString::fromStdString(sites.HostPort())} +
-               args;
-        QProcess process;
-        process.start(VELTRO_CLI, args);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
     int BlogRequests() const {
         int count = 0;
         for (const auto& request : sites.Requests()) {
@@ -48,9 +34,6 @@ class PublishCliTest : public ::testing::Test {
         }
         return count;
     }
-
-    SitesServer sites;
-    QTemporaryDir dir;
 };
 
 TEST_F(PublishCliTest, TheDemoGroupPostsToBothBlogs) {
