@@ -6,6 +6,7 @@
 
 #include "engine/OutsideHosts.h"
 #include "engine/Pattern.h"
+#include "store/Products.h"
 
 // The addresses, patterns, HTML blocks, messages and log texts of the affiliate runs: the
 // log-in, the harvest of the list pages and the code fetch.
@@ -65,15 +66,7 @@ inline QString BlockPattern() {
 }
 
 // The values taken from one product block, each the group 1 of its pattern's first match.
-struct TProductValues {
-    QString ADetailLink;
-    QString AImageLink;
-    QString ATitle;
-    QString ATaokeCode;
-    QString ATuiCount;
-    QString APrice;
-    QString AYongjin;
-};
+using TProductValues = Products::TListedValues;
 
 struct TValuePattern {
     const char* Column;
@@ -191,15 +184,11 @@ inline bool IsUsableLink(const QString& link) {
     return QUrl(link, QUrl::StrictMode).isValid();
 }
 
-// ---- Report texts ---------------------------------------------------------------------------
+// ---- Stored values ---------------------------------------------------------------------------
 
+// Stored links and blocks have never held this text; it is taken out of the values they are
+// made of, however it was nested.
 inline constexpr char kSeparator[] = "|$|";
-inline constexpr char kOutcomeGet[] = "get";
-inline constexpr char kOutcomeError[] = "error";
-// The description could not be written: the product is left for the next run.
-inline constexpr char kOutcomeUnstored[] = "unstored";
-
-// A value as it may go into a report: without the separator, however it was nested.
 inline QString WithoutSeparator(QString text) {
     while (text.contains(kSeparator)) {
         text.remove(kSeparator);

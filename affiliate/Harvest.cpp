@@ -1,17 +1,16 @@
 #include "affiliate/Harvest.h"
 
-#include <QScopeGuard>
-
 #include "affiliate/BrowserPage.h"
 #include "affiliate/CodeFetchRun.h"
 #include "engine/Pattern.h"
-#include "store/Statements.h"
-#include "store/dm.h"
+#include "store/Products.h"
 
 using namespace AffiliateTexts;
 
-THarvest::THarvest(TWindow& window, TDM1& dm, TBrowserPage& browser, TCodeFetchRun& codes)
-    : TRun(window, TWindow::TLog::Browser), m_dm(dm), m_browser(browser), m_codes(codes) {}
+THarvest::THarvest(TWindow& window, TStore& store, TBrowserPage& browser, TCodeFetchRun& codes)
+    : TRun(window, TWindow::TLog::Browser), m_store(store), m_browser(browser), m_codes(codes) {
+    AlsoStop(m_codes);
+}
 
 QStringList THarvest::Blocks(const QString& html) {
     if (html.isEmpty()) {
@@ -35,7 +34,7 @@ TProductValues THarvest::Values(const QString& block) {
 }
 
 void THarvest::Start(const TInputs& inputs) {
-    if (m_running) {
+    if (Running()) {
         return;
     }
     try {
@@ -47,13 +46,10 @@ void THarvest::Start(const TInputs& inputs) {
             m_window.ShowInfo(kOpenListFirst);
             return;
         }
-        BeginRun();
         m_stored = false;
         m_inputs = inputs;
-        m_running = true;
-        const auto leave = qScopeGuard([this] { m_running = false; });
+        Begin();
         Log(kHarvestStarted);
-        m_window.SetHarvestRunning(true);
         if (inputs.EndPage >= inputs.StartPage) {
             BeginProgress(inputs.EndPage - inputs.StartPage + 1);
         }
@@ -71,36 +67,26 @@ void THarvest::Start(const TInputs& inputs) {
         }
         EndProgress();
         Log(kListDone);
-        m_running = false;
         if (m_stored) {
-            // The fetch keeps the harvest buttons in the running state until it ends.
+            // The fetch begins before the harvest ends, so the tab stays busy between the two.
             m_codes.Start(inputs.Group, m_browser.CookieString(OutsideHosts::kAlimama),
                           inputs.ForceUpdate);
+            End(TRunResult::TEnd::Done);
         } else {
             m_window.ShowInfo(kNothingToAnalyse);
-            m_window.SetHarvestRunning(false);
+            End(TRunResult::TEnd::Nothing);
         }
     } catch (const std::exception& e) {
         EndProgress();
         ShowError(QString::fromUtf8(e.what()));
-        m_window.SetHarvestRunning(false);
+        End(TRunResult::TEnd::Failed);
     }
 }
 
 void THarvest::Stopped() {
     EndProgress();
     m_window.ShowInfo(kHarvestStoppedInfo);
-    Log(kHarvestStopped);
-    m_window.SetHarvestRunning(false);
-}
-
-void THarvest::Stop() {
-    if (m_running) {
-        RequestStop();
-    }
-    if (m_codes.Running()) {
-        m_codes.Stop();
-    }
+    End(TRunResult::TEnd::Stopped, kHarvestStopped);
 }
 
 void THarvest::HarvestPage(int page) {
@@ -128,31 +114,13 @@ void THarvest::HarvestPage(int page) {
 }
 
 void THarvest::Store(const TProductValues& product) {
-    TQuery& exists = m_dm.query1;
-    exists.Clear();
-    exists.Add(Sql::ProductExists(m_inputs.Group));
-    exists.SetParam("ATaokeCode", product.ATaokeCode);
-    exists.Open();
-    const bool known = exists.RecordCount() > 0 && exists.Field(0).toInt() >= 1;
-    TQuery& q = m_dm.qry1;
-    q.Clear();
-    if (!known) {
+    if (!Products::Exists(m_store, m_inputs.Group, product.ATaokeCode)) {
         Log(kAddingProduct + product.ATitle + "...");
-        q.Add(Sql::AddProduct(m_inputs.Group, m_inputs.Shops));
+        Products::Add(m_store, m_inputs.Group, m_inputs.Shops, product);
     } else {
         // The refresh leaves IsShop, the processed flags and the fetched link as they are.
         Log(kProductExists + product.ATitle + kProductExistsEnd);
-        q.Add(Sql::RefreshProduct(m_inputs.Group));
+        Products::Refresh(m_store, m_inputs.Group, product);
     }
-    q.SetParam("ATaokeCode", product.ATaokeCode);
-    q.SetParam("ATitle", product.ATitle);
-    q.SetParam("ADetailLink", product.ADetailLink);
-    q.SetParam("AImageLink", product.AImageLink);
-    q.SetParam("APrice", product.APrice);
-    q.SetParam("AYongjin", product.AYongjin);
-    q.SetParam("ATuiCount", product.ATuiCount);
-    q.ExecSQL();
-    q.Close();
     m_stored = true;
-    exists.Close();
 }

@@ -8,13 +8,14 @@
 
 class TBrowserPage;
 class TCodeFetchRun;
-class TDM1;
+class TStore;
 
 // The harvest of the affiliate list pages shown in the browser tab: for each page number it has
 // the page's own script show that page, waits, cuts the browser's document into product blocks
 // and adds or refreshes each product of the group; then it starts the code fetch for the group
 // with the browser's log-in cookie. Runs on the window thread from its start button to its end,
 // handling window events at every wait and after every product; Stop is seen between pages.
+// The run ends after it has started the code fetch, which goes on as a run of its own.
 class THarvest : public TRun {
   public:
     struct TInputs {
@@ -25,15 +26,13 @@ class THarvest : public TRun {
         bool ForceUpdate = true;
     };
 
-    THarvest(TWindow& window, TDM1& dm, TBrowserPage& browser, TCodeFetchRun& codes);
+    THarvest(TWindow& window, TStore& store, TBrowserPage& browser, TCodeFetchRun& codes);
 
     // The bound of the wait for a ready document after a page change.
     int ReadyLimitMs = 50000;
 
+    // Stop ends the page loop before its next page, and the code fetch this harvest started.
     void Start(const TInputs& inputs);
-    // Stops the page loop before its next page, and the code fetch this harvest started.
-    void Stop();
-    bool Running() const override { return m_running; }
 
     // The product blocks of a document, in page order; raises TPatternError when the block
     // pattern gives up on it.
@@ -46,10 +45,9 @@ class THarvest : public TRun {
     void Store(const AffiliateTexts::TProductValues& product);
     void Stopped();
 
-    TDM1& m_dm;
+    TStore& m_store;
     TBrowserPage& m_browser;
     TCodeFetchRun& m_codes;
     TInputs m_inputs;
-    bool m_running = false;
     bool m_stored = false;
 };

@@ -25,12 +25,6 @@ void TConsoleWindow::ShowSystemError() {
     std::fputs("\n", stderr);
 }
 
-void TConsoleWindow::Changed(bool running) {
-    if (!running && OnIdle) {
-        OnIdle();
-    }
-}
-
 void TConsoleWindow::ShowProgress(TLog, const TRunProgress& progress) {
     if (!progress.Active) {
         m_lastProgressMs = 0;

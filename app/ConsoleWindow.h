@@ -7,16 +7,13 @@
 
 // The window of a headless run: the logs go to standard output as "HH:mm:ss - message" lines
 // (all four logs), ShowInfo texts on a line of their own, the general error message to standard
-// error; questions are answered Yes. When a run's buttons go back to idle, OnIdle is called.
+// error; questions are answered Yes.
 class TConsoleWindow : public TWindow {
   public:
     void Log(TLog log, const QString& message) override;
     void ShowInfo(const QString& text) override;
     bool AskYesNo(const QString& text) override;
     void ShowSystemError() override;
-    void SetHarvestRunning(bool running) override { Changed(running); }
-    void SetCollectRunning(bool running) override { Changed(running); }
-    void SetPostRunning(bool running) override { Changed(running); }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     // A progress line on standard error every few seconds while a run lasts longer than that,
     // and a summary when a phase of it ends.
@@ -27,11 +24,8 @@ class TConsoleWindow : public TWindow {
 
     int ProgressEveryMs = 3000;
 
-    std::function<void()> OnIdle;
     int Errors = 0;
 
   private:
-    void Changed(bool running);
-
     qint64 m_lastProgressMs = 0;
 };

@@ -2,9 +2,12 @@
 
 #include "sites/BlogPages.h"
 #include "store/Accounts.h"
-#include "store/Statements.h"
+#include "store/Articles.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
+#include "store/Store.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
 
 namespace DemoData {
 
@@ -12,21 +15,14 @@ namespace {
 
 constexpr char kGroupName[] = "演示分组";
 
-bool SeedProducts(TDM1& dm) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::GroupTree());
-    q.Open();
-    const bool empty = q.RecordCount() == 0;
-    q.Close();
-    if (!empty) {
+bool SeedProducts(TStore& store) {
+    if (Groups::Count(store) > 0) {
         return false;
     }
-    q.Clear();
-    q.Add(Sql::AddGroup());
-    q.SetParam("gname", kGroupName);
-    q.ExecSQL();
-    const qint64 group = q.LastInsertId();
+    const std::optional<qint64> group = Groups::Add(store, kGroupName);
+    if (!group) {
+        return false;
+    }
     const char* const titles[] = {"2026新款夏季连衣裙", "纯棉短袖T恤 男款", "无线蓝牙耳机 降噪",
                                   "保温杯 316不锈钢",   "双肩背包 大容量",  "运动跑步鞋 轻便透气",
                                   "护手霜套装 滋润",    "机械键盘 青轴",    "遮阳帽 防晒"};
@@ -34,68 +30,45 @@ bool SeedProducts(TDM1& dm) {
     for (const char* title : titles) {
         ++n;
         const QString id = QString::number(520000 + n);
-        q.Clear();
-        q.Add(Sql::AddProduct(group, false));
-        q.SetParam("ATitle", QString::fromUtf8(title));
-        q.SetParam("ADetailLink", "http://item.taobao.com/item.htm?id=" + id);
-        q.SetParam("AImageLink", "http://img.alimama.cn/bao/" + id + ".jpg");
-        q.SetParam("ATaokeCode", id);
-        q.SetParam("APrice", QString::number(29 + n * 10) + ".00");
-        q.SetParam("AYongjin", QString::number(2 + n) + ".50");
-        q.SetParam("ATuiCount", QString::number(n * 37));
-        q.ExecSQL();
-        const qint64 product = q.LastInsertId();
-        q.Clear();
-        q.Add(Sql::FetchSucceeded(product));
-        q.SetParam("ATaokeLink", "http://s.click.taobao.com/t?e=demo" + id);
-        q.SetParam("AHtmlContent",
-                   "<table style=\"border:1px solid #ccc\"><tbody><tr><td><a "
-                   "href=\"http://s.click.taobao.com/t?e=demo" +
-                       id + "\" target=\"_blank\">" + QString::fromUtf8(title) +
-                       "</a></td></tr></tbody></table>");
-        q.ExecSQL();
+        Products::TListedValues values;
+        values.ATitle = QString::fromUtf8(title);
+        values.ADetailLink = "http://item.taobao.com/item.htm?id=" + id;
+        values.AImageLink = "http://img.alimama.cn/bao/" + id + ".jpg";
+        values.ATaokeCode = id;
+        values.APrice = QString::number(29 + n * 10) + ".00";
+        values.AYongjin = QString::number(2 + n) + ".50";
+        values.ATuiCount = QString::number(n * 37);
+        const qint64 product = Products::Add(store, *group, false, values);
+        Products::FetchSucceeded(store, product, "http://s.click.taobao.com/t?e=demo" + id,
+                                 "<table style=\"border:1px solid #ccc\"><tbody><tr><td><a "
+                                 "href=\"http://s.click.taobao.com/t?e=demo" +
+                                     id + "\" target=\"_blank\">" + QString::fromUtf8(title) +
+                                     "</a></td></tr></tbody></table>");
     }
-    q.Clear();
-    q.Add(Sql::AddRule());
-    q.SetParam("Rname", "演示规则：每个商品一行");
     // One line per ticked product: the k-th product fills the k-th line; lines left over keep
     // no visible text.
     QString rule;
     for (int line = 0; line < n; ++line) {
         rule += "<p><a|ATaokeLink| target=\"_blank\">|ATitle|</a> |APrice|</p>\r\n";
     }
-    q.SetParam("RCode", rule);
-    q.ExecSQL();
+    Rules::Add(store, "演示规则：每个商品一行", rule);
     return true;
-}
-
-int Count(TQuery& q, const QString& table) {
-    q.Clear();
-    q.Add("SELECT COUNT(*) FROM " + table);
-    q.Open();
-    const int count = q.Field(0).toInt();
-    q.Close();
-    return count;
 }
 
 }  // namespace
 
-void SeedPublishing(TDM1& dm) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::GroupTree());
-    q.Open();
+void SeedPublishing(TStore& store) {
     qint64 group = 0;
-    for (q.First(); !q.Eof() && group == 0; q.Next()) {
-        if (q.Field(1).toString() == kGroupName) {
-            group = q.Field(0).toLongLong();
+    for (const Groups::TGroupRow& row : Groups::All(store)) {
+        if (row.GName == kGroupName) {
+            group = row.GId;
+            break;
         }
     }
-    q.Close();
     if (group == 0) {
         return;
     }
-    if (Count(q, "Q_BlogUsers") == 0) {
+    if (Accounts::Count(store) == 0) {
         for (const auto& [type, name] :
              {std::pair{0, BlogPages::kNetEaseDemoUser}, std::pair{1, BlogPages::kSinaDemoUser}}) {
             Accounts::TAccount account;
@@ -104,19 +77,15 @@ void SeedPublishing(TDM1& dm) {
             account.UserName = name;
             account.Password = BlogPages::kDemoPassword;
             account.Title = QString("演示") + Accounts::BlogTypeName(type);
-            Accounts::SaveAccount(dm, account);
+            Accounts::SaveAccount(store, account);
         }
-        q.Clear();
-        q.Add(Sql::AddRule());
-        q.SetParam("Rname", "演示规则：文章加商品");
-        q.SetParam("RCode",
+        Rules::Add(store, "演示规则：文章加商品",
                    "<div>|AticleContent|</div>\r\n"
                    // Each product fills the next unsuffixed slot: two lines, two products.
                    "<p>推荐：<a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元</p>\r\n"
                    "<p>推荐：<a|ATaokeLink| target=\"_blank\">|ATitle|</a> 只要 |APrice| 元</p>");
-        q.ExecSQL();
     }
-    if (Count(q, "Q_QAticles") == 0) {
+    if (Articles::Count(store) == 0) {
         const char* const articles[][2] = {
             {"夏天穿什么最凉快",
              "天热了，棉麻的衣服最透气。\r\n做博客营销的朋友也说，选对面料很重要。"},
@@ -125,23 +94,17 @@ void SeedPublishing(TDM1& dm) {
              "一个保温杯，一副降噪耳机，一把好用的机械键盘。\r\n软件再好，也要趁手的工具。"},
         };
         for (const auto& [title, text] : articles) {
-            q.Clear();
-            q.Add(Sql::AddArticle(group));
-            q.SetParam("ATitle", QString::fromUtf8(title));
-            q.SetParam("ALink", "http://blog.soso.com/demo");
-            q.ExecSQL();
-            const qint64 article = q.LastInsertId();
+            const qint64 article =
+                Articles::Add(store, group, QString::fromUtf8(title), "http://blog.soso.com/demo");
             TextFile::Write(TextFile::ArticlePath(article), QString::fromUtf8(text));
-            q.Clear();
-            q.Add(Sql::ContentStored(article));
-            q.ExecSQL();
+            Articles::ContentStored(store, article);
         }
     }
 }
 
-bool SeedIfEmpty(TDM1& dm) {
-    const bool seeded = SeedProducts(dm);
-    SeedPublishing(dm);
+bool SeedIfEmpty(TStore& store) {
+    const bool seeded = SeedProducts(store);
+    SeedPublishing(store);
     return seeded;
 }
 

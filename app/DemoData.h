@@ -1,6 +1,6 @@
 #pragma once
 
-class TDM1;
+class TStore;
 
 // The demo's starting point: on a store without groups, one group of sample products (already
 // fetched, with links and blocks on the stand-in hosts) and one code format rule, so that a new
@@ -8,11 +8,11 @@ class TDM1;
 namespace DemoData {
 
 // True when it seeded the store. Publishing is seeded as well (SeedPublishing).
-bool SeedIfEmpty(TDM1& dm);
+bool SeedIfEmpty(TStore& store);
 
 // In the demo group, when the store has none: a NetEase and a Sina account of the stand-in
 // blogs with a rule that puts the article above two products, and a few publishable articles
 // with their texts, so that a publishing run has something to post. Raises StoreError.
-void SeedPublishing(TDM1& dm);
+void SeedPublishing(TStore& store);
 
 }  // namespace DemoData

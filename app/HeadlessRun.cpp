@@ -19,22 +19,24 @@ void OnInterrupt(int) {
 
 namespace HeadlessRun {
 
-bool Execute(QCoreApplication& app, TConsoleWindow& window, const TRun& run,
-             const std::function<void()>& start, const std::function<void()>& stop) {
+bool Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
+             const std::function<void()>& start) {
+    ShowRunIn(run, window);
     // A run that ends inside its own start never reaches the event loop.
     bool started = false;
-    window.OnIdle = [&] {
-        if (started) {
-            app.quit();
-        }
-    };
+    const QMetaObject::Connection ended =
+        QObject::connect(&run, &TRun::RunningChanged, &app, [&](bool running) {
+            if (!running && started) {
+                app.quit();
+            }
+        });
     std::signal(SIGINT, OnInterrupt);
     QTimer interrupts;
     bool stopping = false;
     QObject::connect(&interrupts, &QTimer::timeout, [&] {
         if (gInterrupted && !stopping) {
             stopping = true;
-            stop();
+            run.Stop();
         }
     });
     interrupts.start(50);
@@ -43,7 +45,7 @@ bool Execute(QCoreApplication& app, TConsoleWindow& window, const TRun& run,
     if (run.Running()) {
         app.exec();
     }
-    window.OnIdle = nullptr;
+    QObject::disconnect(ended);
     return gInterrupted != 0;
 }
 

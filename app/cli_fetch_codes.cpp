@@ -3,9 +3,11 @@
 #include "affiliate/CodeFetchRun.h"
 #include "app/ConsoleWindow.h"
 #include "app/HeadlessRun.h"
-#include "store/RecordCommands.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
 #include "store/StoreError.h"
-#include "store/dm.h"
+#include "store/Store.h"
 
 int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
     QString group;
@@ -37,17 +39,17 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
         return 2;
     }
     try {
-        TDM1 dm;
-        if (!RecordCommands::FindGroup(dm, gid)) {
+        TStore store;
+        if (!Groups::Find(store, gid)) {
             error = QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(gid);
             return 2;
         }
         TConsoleWindow window;
-        TCodeFetchRun run(window, dm);
+        TCodeFetchRun run(window, store);
         const bool interrupted = HeadlessRun::Execute(
             app, window, run,
             // The force-update box of the browser tab starts ticked.
-            [&] { run.Start(gid, cookie.trimmed(), true); }, [&] { run.Stop(); });
+            [&] { run.Start(gid, cookie.trimmed(), true); });
         if (interrupted) {
             return 130;
         }

@@ -14,9 +14,11 @@
 #include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "engine/ThreadTask.h"
-#include "store/RecordCommands.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
 #include "store/StoreError.h"
-#include "store/dm.h"
+#include "store/Store.h"
 
 namespace {
 
@@ -145,9 +147,9 @@ int Collect(QCoreApplication& app, const QStringList& args) {
         }
     }
 
-    TDM1 dm;
+    TStore store;
     try {
-        if (!RecordCommands::FindGroup(dm, *group)) {
+        if (!Groups::Find(store, *group)) {
             return Usage(QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(*group));
         }
     } catch (const StoreError& e) {
@@ -155,13 +157,12 @@ int Collect(QCoreApplication& app, const QStringList& args) {
     }
 
     TConsoleWindow window;
-    TCollectRun run(window, dm);
+    TCollectRun run(window, store);
     const bool interrupted = HeadlessRun::Execute(
         app, window, run,
         [&] {
             run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
-        },
-        [&] { run.Stop(); });
+        });
     if (interrupted) {
         return kInterrupted;
     }
@@ -186,17 +187,17 @@ int Generate(const QStringList& args) {
         products << *product;
     }
     try {
-        TDM1 dm;
+        TStore store;
         CodeGeneration::TInputs inputs;
         inputs.Title = options->value("--title");
         inputs.Products = products;
         if (const auto rule = Number(options->value("--rule"))) {
-            if (const auto row = RecordCommands::FindRule(dm, *rule)) {
+            if (const auto row = Rules::Find(store, *rule)) {
                 inputs.Rule = row->RCode;
             }
         }
         if (const auto group = Number(options->value("--group"))) {
-            inputs.Group = RecordCommands::FindGroup(dm, *group) ? *group : 0;
+            inputs.Group = Groups::Find(store, *group) ? *group : 0;
         }
         // The window's checks answer first, in the window's order; here they are argument errors.
         QString refusal;
@@ -213,7 +214,7 @@ int Generate(const QStringList& args) {
         const bool complete = !inputs.Title.isEmpty() && !inputs.Products.isEmpty() &&
                               inputs.Rule && inputs.Group > 0;
         if (complete) {
-            const QList<qint64> missing = RecordCommands::MissingProducts(dm, products);
+            const QList<qint64> missing = Products::Missing(store, products);
             if (!missing.isEmpty()) {
                 QStringList numbers;
                 for (qint64 product : missing) {
@@ -222,7 +223,7 @@ int Generate(const QStringList& args) {
                 return Usage("没有编号为 " + numbers.join(",") + " 的商品", "generate");
             }
         }
-        const auto result = CodeGeneration::Generate(window, dm, inputs, nullptr);
+        const auto result = CodeGeneration::Generate(window, store, inputs, nullptr);
         if (!refusal.isEmpty()) {
             return Usage(refusal, "generate");
         }
@@ -241,12 +242,12 @@ int Group(const QStringList& args) {
         return Usage("group 后面要写 add 名称 或者 list", "group");
     }
     try {
-        TDM1 dm;
+        TStore store;
         if (args[0] == "add" && args.size() == 2) {
             if (args[1].trimmed().isEmpty()) {
                 return Usage("分组名称不能为空！", "group");
             }
-            const auto group = RecordCommands::AddGroup(dm, args[1]);
+            const auto group = Groups::Add(store, args[1]);
             if (!group) {
                 std::fprintf(stderr, "veltro-cli：找不到新添加的分组\n");
                 return kFailed;
@@ -255,7 +256,7 @@ int Group(const QStringList& args) {
             return kOk;
         }
         if (args[0] == "list" && args.size() == 1) {
-            for (const RecordCommands::TGroupRow& row : RecordCommands::Groups(dm)) {
+            for (const Groups::TGroupRow& row : Groups::All(store)) {
                 std::printf("%lld\t%s\n", static_cast<long long>(row.GId), qPrintable(row.GName));
             }
             return kOk;
@@ -271,12 +272,12 @@ int SeedDemo(const QStringList& args) {
         return Usage("demo-data 不带参数", "demo-data");
     }
     try {
-        TDM1 dm;
-        if (!DemoData::SeedIfEmpty(dm)) {
+        TStore store;
+        if (!DemoData::SeedIfEmpty(store)) {
             std::printf("已经有分组，没有放入演示数据。\n");
             return kOk;
         }
-        for (const RecordCommands::TGroupRow& row : RecordCommands::Groups(dm)) {
+        for (const Groups::TGroupRow& row : Groups::All(store)) {
             std::printf("%lld\t%s\n", static_cast<long long>(row.GId), qPrintable(row.GName));
         }
         return kOk;

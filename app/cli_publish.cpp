@@ -3,9 +3,11 @@
 #include "app/ConsoleWindow.h"
 #include "app/HeadlessRun.h"
 #include "publish/PublishRun.h"
-#include "store/RecordCommands.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
 #include "store/StoreError.h"
-#include "store/dm.h"
+#include "store/Store.h"
 
 namespace {
 
@@ -85,12 +87,12 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
         return 2;
     }
     try {
-        TDM1 dm;
-        if (!RecordCommands::FindGroup(dm, *group)) {
+        TStore store;
+        if (!Groups::Find(store, *group)) {
             error = QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(*group);
             return 2;
         }
-        const auto found = RecordCommands::FindRule(dm, *rule);
+        const auto found = Rules::Find(store, *rule);
         if (!found) {
             error = QString("没有编号为 %1 的规则").arg(*rule);
             return 2;
@@ -99,9 +101,9 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
         inputs.Rule = found->RCode;
 
         TConsoleWindow window;
-        TPublishRun run(window, dm);
+        TPublishRun run(window, store);
         const bool interrupted = HeadlessRun::Execute(
-            app, window, run, [&] { run.Start(inputs); }, [&] { run.Stop(); });
+            app, window, run, [&] { run.Start(inputs); });
         if (interrupted) {
             return 130;
         }

@@ -6,7 +6,8 @@
 #include "store/AppFolder.h"
 #include "store/Connection.h"
 #include "store/StoreError.h"
-#include "store/dm.h"
+#include "store/Groups.h"
+#include "store/Store.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -21,13 +22,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TDM1 dm;
-        dm.qry1.Clear();
-        dm.qry1.Add("SELECT COUNT(*) FROM Q_TaokeGroup");
-        dm.qry1.Open();
+        TStore store;
         std::printf("Veltro %s\ndata folder: %s\nstore: %s (%d groups)\n",
                     qPrintable(ProgramOptions::Version()), qPrintable(AppFolder::Path()),
-                    qPrintable(StoreConnection::DatabasePath()), dm.qry1.Field(0).toInt());
+                    qPrintable(StoreConnection::DatabasePath()), Groups::Count(store));
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro: %s\n", e.what());
         return 1;

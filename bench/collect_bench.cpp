@@ -22,7 +22,6 @@
 #include "store/AppFolder.h"
 #include "store/Connection.h"
 #include "store/RecordCommands.h"
-#include "store/Statements.h"
 #include "store/dm.h"
 
 namespace {

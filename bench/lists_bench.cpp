@@ -13,7 +13,6 @@
 #include "store/AppFolder.h"
 #include "store/Connection.h"
 #include "store/RecordCommands.h"
-#include "store/Statements.h"
 #include "store/dm.h"
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"

@@ -18,7 +18,6 @@
 #include "store/Accounts.h"
 #include "store/AppFolder.h"
 #include "store/RecordCommands.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "store/dm.h"
 

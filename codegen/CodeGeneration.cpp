@@ -1,17 +1,16 @@
 #include "codegen/CodeGeneration.h"
 
 #include <QScopeGuard>
-#include <vector>
 
 #include "codegen/CodeTemplate.h"
 #include "engine/Window.h"
-#include "store/Statements.h"
+#include "store/Codes.h"
+#include "store/Products.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
 
 namespace CodeGeneration {
 
-std::optional<TResult> Generate(TWindow& window, TDM1& dm, const TInputs& inputs,
+std::optional<TResult> Generate(TWindow& window, TStore& store, const TInputs& inputs,
                                 const std::function<QString(const QString&)>& show) {
     if (inputs.Title.isEmpty()) {
         window.ShowInfo(kNoTitle);
@@ -40,28 +39,12 @@ std::optional<TResult> Generate(TWindow& window, TDM1& dm, const TInputs& inputs
     try {
         window.LogProducts("正在生成代码...");
         QString text = *inputs.Rule;
-        // The rows are read whole first: a command run while events are handled below may use
-        // the same statement object.
-        struct TRow {
-            qint64 AId;
-            CodeTemplate::TProduct Product;
-        };
-        std::vector<TRow> rows;
-        TQuery& q = dm.qry1;
-        q.Clear();
-        q.Add(Sql::TickedProducts(inputs.Products));
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            rows.push_back(
-                {q.FieldByName("AId").toLongLong(),
-                 {q.FieldByName("ATitle").toString(), q.FieldByName("ATaokeLink").toString(),
-                  q.FieldByName("AImageLink").toString(), q.FieldByName("AHtmlContent").toString(),
-                  q.FieldByName("APrice").toString()}});
-        }
-        q.Close();
-        for (const TRow& row : rows) {
+        // The rows are read whole first: the window handles events while the code grows.
+        for (const Products::TProductRow& row : Products::Some(store, inputs.Products)) {
             const QString detail = TextFile::ReadIfExists(TextFile::DetailPath(row.AId));
-            text = CodeTemplate::FillProductSlots(text, row.Product, detail);
+            text = CodeTemplate::FillProductSlots(
+                text, {row.ATitle, row.ATaokeLink, row.AImageLink, row.AHtmlContent, row.APrice},
+                detail);
             window.ProcessEvents();
         }
         text = CodeTemplate::RemoveProductSlots(text);
@@ -70,13 +53,7 @@ std::optional<TResult> Generate(TWindow& window, TDM1& dm, const TInputs& inputs
         if (shown.isEmpty()) {
             return result;
         }
-        q.Clear();
-        q.Add(Sql::StoreCode(inputs.Group));
-        q.SetParam("TTitle", inputs.Title);
-        q.SetParam("TCode", shown);
-        q.ExecSQL();
-        result.CodeId = q.LastInsertId();
-        q.Close();
+        result.CodeId = Codes::Add(store, inputs.Group, inputs.Title, shown);
         window.ShowInfo("保存淘客代码成功！");
         window.LogProducts("保存淘客代码成功...");
         return result;

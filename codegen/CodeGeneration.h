@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-class TDM1;
+class TStore;
 class TWindow;
 
 // "生成并保存代码": expands the chosen rule over the ticked products (ascending AId, each with
@@ -27,7 +27,7 @@ struct TResult {
 // Tests the inputs (each failure a ShowInfo message), generates, shows the code through show
 // (which returns the text as the window holds it afterwards) and stores it when it is not
 // empty. Any failure: ShowSystemError and nothing.
-std::optional<TResult> Generate(TWindow& window, TDM1& dm, const TInputs& inputs,
+std::optional<TResult> Generate(TWindow& window, TStore& store, const TInputs& inputs,
                                 const std::function<QString(const QString&)>& show);
 
 inline constexpr char kNoTitle[] = "请先填写代码标题！";

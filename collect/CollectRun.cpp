@@ -5,18 +5,11 @@
 #include "collect/CollectTexts.h"
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
-#include "store/Statements.h"
+#include "store/Articles.h"
 #include "store/StoreError.h"
 #include "store/TextFunctions.h"
-#include "store/dm.h"
 
 namespace {
-
-bool ToId(const QString& text, qint64& id) {
-    bool ok = false;
-    id = text.trimmed().toLongLong(&ok);
-    return ok;
-}
 
 QString Why(const QString& reason) {
     return reason.isEmpty() ? QString() : "（" + reason + "）";
@@ -24,12 +17,8 @@ QString Why(const QString& reason) {
 
 }  // namespace
 
-TCollectRun::TCollectRun(TWindow& window, TDM1& dm)
-    : TRun(window, TWindow::TLog::Collect), m_dm(dm) {}
-
-bool TCollectRun::Running() const {
-    return m_listPool || m_contentPool;
-}
+TCollectRun::TCollectRun(TWindow& window, TStore& store)
+    : TRun(window, TWindow::TLog::Collect), m_store(store) {}
 
 QStringList TCollectRun::PageAddresses(const QString& keyword, int startPage, int endPage) {
     const QString encoded =
@@ -49,291 +38,169 @@ void TCollectRun::Start(const TInputs& inputs) {
         m_window.ShowInfo(CollectTexts::kChooseGroup);
         return;
     }
-    m_window.SetCollectRunning(true);
+    if (Running()) {
+        return;
+    }
+    Begin();
     Log(CollectTexts::kStarted);
+    m_group = inputs.Group;
     try {
-        BeginRun();
-        m_group = inputs.Group;
-        m_filterAffiliate = inputs.FilterAffiliate;
-        m_unstored = 0;
-        m_unreachable = false;
-        if (!m_listPool) {
-            TGetlistStatePool& pool = m_listPool.Create();
-            pool.ReadTimeout = ReadTimeout;
-            pool.OnResult = WhileAlive(
-                [this](const QString& text, bool, TAdvThreadTask*) { OnListReport(text); });
-            pool.OnStatus =
-                WhileAlive([this](const QString& text, TAdvThreadTask*) { OnPageStatus(text); });
-            pool.OnFinished = [this](TThreadPool*) { OnListDone(); };
-            pool.OnTerminated = [this](TThreadPool*) { OnListStopped(); };
+        using TEnd = TPhase<TResultPageTask>::TEnd;
+        TPhase<TResultPageTask> list;
+        list.Workers = 1;
+        QStringList pages = PageAddresses(inputs.Keyword, inputs.StartPage, inputs.EndPage);
+        list.Total = static_cast<int>(pages.size());
+        if (!pages.isEmpty()) {
+            list.Records.push_back(std::move(pages));
         }
-        int pages = 0;
-        try {
-            auto record = std::make_unique<TGetlistRecord>();
-            record->GId = m_group;
-            record->Urls = PageAddresses(inputs.Keyword, inputs.StartPage, inputs.EndPage);
-            record->BlockPattern = CollectTexts::BlockPattern();
-            record->ItemPattern = CollectTexts::ItemPattern();
-            record->LinkTemplate = CollectTexts::LinkTemplate();
-            record->TitlePattern = CollectTexts::TitlePattern();
-            pages = static_cast<int>(record->Urls.size());
-            m_listPool->AddTask(0, std::move(record));
-        } catch (...) {
-            pages = 0;
-        }
-        if (pages > 0) {
-            m_listPool->Start();
-            BeginProgress(pages);
-        } else {
-            m_listPool.Release();
-            m_window.ShowInfo(CollectTexts::kNothingToCollectInfo);
-            Log(CollectTexts::kNothingToCollect);
-            m_window.SetCollectRunning(false);
-        }
+        list.Settings = {CollectTexts::BlockPattern(), CollectTexts::ItemPattern(),
+                         CollectTexts::LinkTemplate(), true, CollectTexts::TitlePattern()};
+        list.OnReport = [this](const TResultPageReport& report) { OnResultPage(report); };
+        list.OnEnd = [this](TEnd end) {
+            if (end == TEnd::Empty) {
+                m_window.ShowInfo(CollectTexts::kNothingToCollectInfo);
+                Log(CollectTexts::kNothingToCollect);
+                End(TRunResult::TEnd::Nothing);
+                return;
+            }
+            if (end == TEnd::Stopped) {
+                Finish(TRunResult::TEnd::Stopped, CollectTexts::kListStopped);
+                return;
+            }
+            EndProgress();  // the list phase's own summary; the content phase counts anew
+            Log(CollectTexts::kListDone);
+            ContentPhase();
+        };
+        RunPhase(std::move(list));
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
-        m_window.SetCollectRunning(false);
+        End(TRunResult::TEnd::Failed);
+    }
+}
+
+void TCollectRun::StartContentPhase(qint64 group) {
+    if (Running()) {
+        return;
+    }
+    Begin();
+    m_group = group;
+    ContentPhase();
+}
+
+void TCollectRun::ContentPhase() {
+    using TEnd = TPhase<TArticlePageTask>::TEnd;
+    try {
+        if (m_group <= 0) {
+            throw StoreError("no group chosen for the content phase");
+        }
+        TPhase<TArticlePageTask> content;
+        for (Articles::TToFetch& article : Articles::ToFetch(m_store, m_group)) {
+            if (!CollectTexts::IsArticleLink(article.ALink)) {
+                Log(CollectTexts::kForeignLink + QString::number(article.AId));
+                continue;
+            }
+            content.Records.push_back({article.AId, std::move(article.ALink)});
+        }
+        content.Settings = {CollectTexts::ContentPattern(), true};
+        content.StartedLine = CollectTexts::kContentStarted;
+        content.OnReport = [this](const TArticlePageReport& report) { OnArticlePage(report); };
+        content.OnEnd = [this](TEnd end) {
+            if (end == TEnd::Empty) {
+                m_window.ShowInfo(CollectTexts::kNothingToProcessInfo);
+                Log(CollectTexts::kNothingToProcess);
+                End(TRunResult::TEnd::Nothing);
+                return;
+            }
+            Finish(end == TEnd::Done ? TRunResult::TEnd::Done : TRunResult::TEnd::Stopped,
+                   end == TEnd::Done ? CollectTexts::kContentDone : CollectTexts::kContentStopped);
+        };
+        RunPhase(std::move(content));
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        End(TRunResult::TEnd::Failed);
     }
 }
 
 void TCollectRun::NotStored(const QString& line) {
-    ++m_unstored;
+    NoteUnstored();
     Log(line);
 }
 
-void TCollectRun::OnListReport(const QString& text) {
-    if (text.isEmpty()) {
+void TCollectRun::OnResultPage(const TResultPageReport& report) {
+    using TStatus = TResultPageReport::TStatus;
+    if (report.Status == TStatus::Unreachable) {
+        NoteUnreachable();
+        NotStored(CollectTexts::kPageUnreachable + report.Url);
+        CountDone(false);
         return;
     }
-    for (const QString& entry : SplitText(text, CollectTexts::kEntrySeparator)) {
-        const QStringList pieces = SplitText(entry, CollectTexts::kFieldSeparator);
-        // The third piece names the group on the wire; the run keeps its own.
-        if (pieces.size() <= 2) {
-            continue;
-        }
-        const QString& link = pieces[0];
-        const QString title = StripTags(pieces[1]);
-        if (!CollectTexts::IsArticleLink(link)) {
+    if (report.Status == TStatus::Error) {
+        NotStored(CollectTexts::kPageError + report.Url + Why(report.Reason));
+        CountDone(false);
+        return;
+    }
+    for (const TListEntry& entry : report.Entries) {
+        const QString title = StripTags(entry.Title);
+        if (!CollectTexts::IsArticleLink(entry.Link)) {
             continue;
         }
         try {
             Log(CollectTexts::kCollecting + title);
-            TQuery& q = m_dm.query1;
-            q.Clear();
-            q.Add(Sql::ArticleTitleInGroup(m_group));
-            q.SetParam("kqtitle", title);
-            q.Open();
-            const bool exists = q.RecordCount() > 0;
-            q.Close();
-            q.Clear();
-            if (!exists) {
+            if (!Articles::TitleInGroup(m_store, m_group, title)) {
                 Log(CollectTexts::kAdded + title);
-                q.Add(Sql::AddArticle(m_group));
-                q.SetParam("ATitle", title);
-                q.SetParam("ALink", link);
+                Articles::Add(m_store, m_group, title, entry.Link);
             } else {
                 Log(CollectTexts::kUpdated + title);
-                q.Add(Sql::RefreshArticle(m_group));
-                q.SetParam("ATitle", title);
-                q.SetParam("ALink", link);
-                q.SetParam("kqlink", link);
+                Articles::Refresh(m_store, m_group, title, entry.Link);
             }
-            q.ExecSQL();
-            q.Close();
         } catch (const std::exception& e) {
-            m_dm.query1.Close();
             NotStored(CollectTexts::kEntryUnstored + title + Why(QString::fromUtf8(e.what())));
         }
         Pump();
     }
+    CountDone(true);
 }
 
-void TCollectRun::OnPageStatus(const QString& text) {
-    const QStringList pieces = SplitText(text, CollectTexts::kFieldSeparator);
-    const QString kind = pieces.value(0);
-    if (kind == "ok") {
-        CountDone(true);
-        return;
-    }
-    if (kind == "unreachable") {
-        m_unreachable = true;
-        NotStored(CollectTexts::kPageUnreachable + pieces.value(1));
-    } else {
-        NotStored(CollectTexts::kPageError + pieces.value(1) + Why(pieces.value(2)));
-    }
-    CountDone(false);
-}
-
-void TCollectRun::OnListDone() {
-    m_listPool.Release();
-    EndProgress();  // the list phase's own summary; the content phase counts anew
-    Log(CollectTexts::kListDone);
-    try {
-        StartContentPhase(m_group);
-    } catch (const std::exception& e) {
-        m_contentPool.Release();
-        EndProgress();
-        ShowError(QString::fromUtf8(e.what()));
-        m_window.SetCollectRunning(false);
-    }
-}
-
-void TCollectRun::OnListStopped() {
-    m_listPool.Release();
-    Finish(CollectTexts::kListStopped);
-}
-
-std::vector<TCollectRun::TArticle> TCollectRun::ArticlesToFetch(qint64 group) {
-    // The rows are read whole before any event is handled: a command run meanwhile may use the
-    // same statement object.
-    std::vector<TArticle> articles;
-    TQuery& q = m_dm.query1;
-    q.Clear();
-    q.Add(Sql::ArticlesToFetch(group));
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        articles.push_back({q.FieldByName("AId").toLongLong(), q.FieldByName("ALink").toString()});
-    }
-    q.Close();
-    return articles;
-}
-
-void TCollectRun::StartContentPhase(qint64 group) {
-    if (group <= 0) {
-        throw StoreError("no group chosen for the content phase");
-    }
-    m_group = group;
-    if (!m_contentPool) {
-        TGetContentPool& pool = m_contentPool.Create();
-        pool.ReadTimeout = ReadTimeout;
-        pool.FilterAffiliate = m_filterAffiliate;
-        pool.OnStatus =
-            WhileAlive([this](const QString& text, TAdvThreadTask*) { OnContentReport(text); });
-        pool.OnFinished = [this](TThreadPool*) { OnContentDone(); };
-        pool.OnTerminated = [this](TThreadPool*) { OnContentStopped(); };
-    }
-    int queued = 0;
-    for (const TArticle& article : ArticlesToFetch(group)) {
-        if (StopRequested()) {
-            break;
-        }
-        if (!CollectTexts::IsArticleLink(article.Link)) {
-            Log(CollectTexts::kForeignLink + QString::number(article.AId));
-            continue;
-        }
-        try {
-            auto record = std::make_unique<TGetContentRecord>();
-            record->AId = article.AId;
-            record->Utf8 = 1;
-            record->Link = article.Link;
-            record->ContentPattern = CollectTexts::ContentPattern();
-            m_contentPool->AddTask(queued, std::move(record));
-            ++queued;
-        } catch (...) {
-        }
-        Pump();
-    }
-    if (StopRequested()) {
-        // Stop came while the feed was queueing: no worker starts.
-        m_contentPool.Release();
-        Finish(CollectTexts::kContentStopped);
-    } else if (queued > 0) {
-        m_contentPool->Start();
-        Log(CollectTexts::kContentStarted);
-        BeginProgress(queued);
-    } else {
-        m_contentPool.Release();
-        EndProgress();
-        m_window.ShowInfo(CollectTexts::kNothingToProcessInfo);
-        Log(CollectTexts::kNothingToProcess);
-        m_window.SetCollectRunning(false);
-    }
-}
-
-void TCollectRun::OnContentReport(const QString& text) {
-    if (text.isEmpty()) {
-        return;
-    }
-    const QStringList pieces = SplitText(text, CollectTexts::kFieldSeparator);
-    qint64 id = 0;
-    if (pieces.size() < 2 || !ToId(pieces[0], id)) {
-        return;
-    }
-    const QString result = pieces[1].isEmpty() ? pieces[1] : StripTags(pieces[1]);
-    const QString number = QString::number(id);
+void TCollectRun::OnArticlePage(const TArticlePageReport& report) {
+    using TResult = TArticlePageReport::TResult;
+    const QString number = QString::number(report.AId);
     bool stored = false;
     try {
-        TQuery& q = m_dm.query1;
-        q.Clear();
-        if (result == CollectTexts::kResultUnreachable) {
-            // The site did not answer: the article is no worse than before and waits.
-            m_unreachable = true;
-            NotStored(CollectTexts::kArticleUnreachable + number);
-        } else if (result == CollectTexts::kResultUnstored) {
-            NotStored(CollectTexts::kArticleUnstored + number + Why(pieces.value(2)));
-        } else if (result == CollectTexts::kResultError ||
-                   result == CollectTexts::kResultAffiliate) {
-            Log((result == CollectTexts::kResultError ? CollectTexts::kArticleMissing
-                                                      : CollectTexts::kArticleAffiliate) +
-                number);
-            q.Add(Sql::ContentFailed(id));
-            q.ExecSQL();
-        } else {
-            Log(CollectTexts::kArticleStored + number);
-            if (!result.isEmpty()) {
-                q.Add(Sql::ContentStoredWithTitle(id));
-                q.SetParam("ATitle", result);
-            } else {
-                q.Add(Sql::ContentStored(id));
-            }
-            q.ExecSQL();
-            stored = true;
+        switch (report.Result) {
+            case TResult::Unreachable:
+                // The site did not answer: the article is no worse than before and waits.
+                NoteUnreachable();
+                NotStored(CollectTexts::kArticleUnreachable + number);
+                break;
+            case TResult::Unstored:
+                NotStored(CollectTexts::kArticleUnstored + number + Why(report.Reason));
+                break;
+            case TResult::Missing:
+            case TResult::Affiliate:
+                Log((report.Result == TResult::Missing ? CollectTexts::kArticleMissing
+                                                       : CollectTexts::kArticleAffiliate) +
+                    number);
+                Articles::ContentFailed(m_store, report.AId);
+                break;
+            case TResult::Stored:
+                Log(CollectTexts::kArticleStored + number);
+                Articles::ContentStored(m_store, report.AId);
+                stored = true;
+                break;
         }
-        q.Close();
     } catch (const std::exception& e) {
-        m_dm.query1.Close();
         stored = false;
         NotStored(CollectTexts::kArticleUnstored + number + Why(QString::fromUtf8(e.what())));
     }
     CountDone(stored);
-    Pump();
 }
 
-void TCollectRun::OnContentDone() {
-    m_contentPool.Release();
-    Finish(CollectTexts::kContentDone);
+void TCollectRun::Finish(TRunResult::TEnd end, const QString& closingLine) {
+    End(end, Unstored() > 0
+                 ? closingLine + Why(CollectTexts::kUnstoredCount + QString::number(Unstored()))
+                 : closingLine);
 }
 
-void TCollectRun::OnContentStopped() {
-    m_contentPool.Release();
-    Finish(CollectTexts::kContentStopped);
-}
-
-void TCollectRun::Finish(const QString& closingLine) {
-    EndProgress();
-    Log(m_unstored > 0
-            ? closingLine + Why(CollectTexts::kUnstoredCount + QString::number(m_unstored))
-            : closingLine);
-    m_window.SetCollectRunning(false);
-}
-
-void TCollectRun::Stop() {
-    try {
-        const bool codeFetch = CodeFetchRunning && CodeFetchRunning();
-        if (codeFetch || m_contentPool || m_listPool) {
-            RequestStop();
-            Log(CollectTexts::kStopping);
-        } else {
-            Log(CollectTexts::kAlreadyStopped);
-            m_window.SetCollectRunning(false);
-        }
-        if (codeFetch && StopCodeFetch) {
-            StopCodeFetch();
-        }
-        m_contentPool.Stop();
-        m_listPool.Stop();
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        m_window.SetCollectRunning(false);
-    }
+void TCollectRun::OnStop(bool anyRunning) {
+    Log(anyRunning ? CollectTexts::kStopping : CollectTexts::kAlreadyStopped);
 }

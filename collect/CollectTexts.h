@@ -46,7 +46,6 @@ inline QStringList AffiliateSignatures() {
 
 inline constexpr char kEntrySeparator[] = "|**|";
 inline constexpr char kFieldSeparator[] = "|$|";
-inline constexpr char kUrlSeparator[] = "|*|";
 
 // An article address that a result page may name: plain http on the search host itself, no
 // user part (a path beginning with "@" would lead elsewhere), no other port, no separator.
@@ -66,13 +65,6 @@ inline QString WithoutSeparators(QString text) {
     }
     return text;
 }
-
-// The content report's results beside a title: the page was not read or held no text, it
-// carries affiliate links, the site was not reached, the text could not be stored.
-inline constexpr char kResultError[] = "error";
-inline constexpr char kResultAffiliate[] = "taoke";
-inline constexpr char kResultUnreachable[] = "unreachable";
-inline constexpr char kResultUnstored[] = "unstored";
 
 inline constexpr char kChooseGroup[] = "请先选择要保存的分类！";
 inline constexpr char kStarted[] = "采集任务开始...";

@@ -79,9 +79,3 @@ void THTTPtask::HttpPost(const QString& url, QStringList& fields) {
     const QByteArray body = Request("hmPost", url, fields);
     Response = Gbk::Decode(body);
 }
-
-void THTTPtaskPool::PrepareWorker(int slot, TTaskRecord&) {
-    auto* worker = static_cast<THTTPtask*>(WorkerAt(slot));
-    worker->ReadTimeout = ReadTimeout;
-    worker->OnStatus = OnStatus;
-}

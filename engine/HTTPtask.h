@@ -6,16 +6,17 @@
 #include <mutex>
 
 #include "engine/HttpClient.h"
-#include "engine/ThreadPool.h"
 #include "engine/ThreadTask.h"
 
 // The worker class of every network job: one HTTP client for the whole run, request settings
 // the job may change between requests, and HttpGet/HttpPost that never raise (a failed request
 // leaves Response empty). Process is the job; Abort (window thread) fails the open request and
 // every later one.
-class THTTPtask : public TAdvThreadTask {
+class THTTPtask : public TThreadTask {
     Q_OBJECT
   public:
+    // The decoded body of the last request.
+    QString Response;
     int ReadTimeout = 50000;
     QString CookieText;
     QString Referer;
@@ -35,13 +36,14 @@ class THTTPtask : public TAdvThreadTask {
 
     void Abort() override;
 
+    // The requests, for the job's own code on the worker thread (the blog clients among it).
+    void HttpGet(const QString& url);
+    void HttpPost(const QString& url, QStringList& fields);
+
   protected:
     void Run() override;
     virtual bool CanProcess() { return true; }
     virtual void Process() = 0;
-
-    void HttpGet(const QString& url);
-    void HttpPost(const QString& url, QStringList& fields);
 
   private:
     QByteArray Request(const QByteArray& method, const QString& url, QStringList& fields);
@@ -51,15 +53,4 @@ class THTTPtask : public TAdvThreadTask {
     // or the request existed.
     std::atomic<bool> m_cancelled{false};
     std::unique_ptr<THttpClient> m_client;
-};
-
-// A pool of HTTP workers: hands every new worker the read time-out and the status handler.
-class THTTPtaskPool : public TThreadPool {
-    Q_OBJECT
-  public:
-    int ReadTimeout = 50000;
-    TAdvThreadTask::StatusHandler OnStatus;
-
-  protected:
-    void PrepareWorker(int slot, TTaskRecord& record) override;
 };

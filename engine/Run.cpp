@@ -2,6 +2,15 @@
 
 #include <QScopeGuard>
 
+TRun::TRun(TWindow& window, TWindow::TLog log) : m_window(window), m_log(log) {}
+
+TRun::~TRun() {
+    // The running requests are cut; the workers' reports then find the run gone.
+    if (m_pool) {
+        m_pool->Stop();
+    }
+}
+
 int& TRun::PumpDepth() {
     static int depth = 0;  // window thread only
     return depth;
@@ -15,6 +24,91 @@ void TRun::Pump() {
     ++depth;
     const auto leave = qScopeGuard([&depth] { --depth; });
     m_window.ProcessEvents();
+}
+
+void TRun::Begin() {
+    m_stopRequested = false;
+    m_result = TRunResult{};
+    m_progress = TRunProgress{};
+    m_running = true;
+    emit RunningChanged(true);
+}
+
+void TRun::End(TRunResult::TEnd end, const QString& closingLine) {
+    if (!m_running) {
+        return;
+    }
+    EndProgress();
+    if (!closingLine.isEmpty()) {
+        Log(closingLine);
+    }
+    m_running = false;
+    m_result.End = end;
+    m_result.Progress = m_progress;
+    const TRunResult result = m_result;
+    emit RunningChanged(false);
+    emit Finished(result);
+}
+
+void TRun::Stop() {
+    bool others = false;
+    for (const QPointer<TRun>& other : m_alsoStops) {
+        others = others || (other && other->Running());
+    }
+    OnStop(m_running || others);
+    if (m_running) {
+        m_stopRequested = true;
+        if (m_pool) {
+            m_pool->Stop();
+        }
+    } else if (!others) {
+        // Nothing runs: the buttons go back to idle whatever they showed.
+        emit RunningChanged(false);
+    }
+    for (const QPointer<TRun>& other : m_alsoStops) {
+        if (other && other->Running()) {
+            other->Stop();
+        }
+    }
+}
+
+void TRun::AdoptPool(std::unique_ptr<TThreadPool> pool, TPhaseEnd onEnd) {
+    ReleasePool();
+    pool->OnFinished = [this, onEnd](TThreadPool*) {
+        ReleasePool();
+        onEnd(false);
+    };
+    pool->OnTerminated = [this, onEnd](TThreadPool*) {
+        ReleasePool();
+        onEnd(true);
+    };
+    m_pool = std::move(pool);
+}
+
+void TRun::FeedEnded(int queued, int total, const QString& startedLine, const TPhaseEnd& onEnd,
+                     const std::function<void()>& empty) {
+    if (StopRequested()) {
+        // Stop came while the feed was queueing: no worker starts.
+        ReleasePool();
+        onEnd(true);
+    } else if (queued == 0) {
+        // A pool started empty would never end its phase.
+        ReleasePool();
+        empty();
+    } else {
+        m_pool->Start();
+        if (!startedLine.isEmpty()) {
+            Log(startedLine);
+        }
+        BeginProgress(total >= 0 ? total : queued);
+    }
+}
+
+void TRun::ReleasePool() {
+    // The deletion waits until the event that released the pool has returned into it.
+    if (m_pool) {
+        m_pool.release()->deleteLater();
+    }
 }
 
 void TRun::BeginProgress(int queued) {
@@ -51,5 +145,15 @@ void TRun::EndProgress() {
 
 void TRun::Show() {
     m_progress.ElapsedMs = m_clock.isValid() ? m_clock.elapsed() : 0;
-    m_window.ShowProgress(m_log, m_progress);
+    emit ProgressChanged(m_progress);
+}
+
+void ShowRunIn(TRun& run, TWindow& window) {
+    const TWindow::TLog log = run.LogChannel();
+    QObject::connect(&run, &TRun::LogLine, &run,
+                     [&window, log](const QString& line) { window.Log(log, line); });
+    QObject::connect(&run, &TRun::ProgressChanged, &run,
+                     [&window, log](const TRunProgress& progress) {
+                         window.ShowProgress(log, progress);
+                     });
 }

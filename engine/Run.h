@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include "engine/JobPool.h"
 #include "engine/Window.h"
 
 // What a run has counted so far, from the reports its handlers took on the window thread.
@@ -18,62 +24,123 @@ struct TRunProgress {
     double Rate() const { return ElapsedMs > 0 ? Done * 1000.0 / ElapsedMs : 0.0; }
 };
 
-// The pool of one phase of a run: created at the phase's start, released by the handler of its
-// own last event, stopped and freed with the run. Window thread only.
-template <class Pool>
-class TPoolSlot {
-  public:
-    TPoolSlot() = default;
-    TPoolSlot(const TPoolSlot&) = delete;
-    TPoolSlot& operator=(const TPoolSlot&) = delete;
-    // The running requests are cut; the workers' reports then find the run gone.
-    ~TPoolSlot() { Stop(); }
-
-    Pool& Create() {
-        if (!m_pool) {
-            m_pool = std::make_unique<Pool>();
-        }
-        return *m_pool;
-    }
-    // The deletion waits until the event that released the pool has returned into it.
-    void Release() {
-        if (m_pool) {
-            m_pool.release()->deleteLater();
-        }
-    }
-    void Stop() {
-        if (m_pool) {
-            m_pool->Stop();
-        }
-    }
-    Pool* operator->() const { return m_pool.get(); }
-    explicit operator bool() const { return m_pool != nullptr; }
-
-  private:
-    std::unique_ptr<Pool> m_pool;
+// How a run ended, as its Finished signal tells it.
+struct TRunResult {
+    enum class TEnd {
+        Done,     // every record went through
+        Stopped,  // Stop ended it; what was cut short stays unprocessed
+        Nothing,  // there was nothing to do
+        Failed,   // an error ended it (the general error message was shown)
+    };
+    TEnd End = TEnd::Done;
+    TRunProgress Progress;  // of the last phase
+    // Records neither stored nor marked (a site not reached, a file or a statement that failed):
+    // the next run takes them again.
+    int Unstored = 0;
+    bool Unreachable = false;  // a site could not be reached
 };
 
-// What every run shares: the window and the status log it writes, the liveness token that its
-// workers' handlers check, the event pump that only the outermost handler runs, the stop
-// request that feeds and handlers look at, and the progress counters shown in the window.
-// A run is built, started and freed on the window thread; workers reach it only through
-// handlers wrapped by WhileAlive.
-class TRun {
-  public:
-    TRun(TWindow& window, TWindow::TLog log) : m_window(window), m_log(log) {}
-    virtual ~TRun() = default;
-    TRun(const TRun&) = delete;
-    TRun& operator=(const TRun&) = delete;
+// One phase of a run: its records, fed to up to Workers workers of Task, and what the run does
+// with each report and with the phase's end.
+template <class Task>
+struct TPhase {
+    enum class TEnd { Done, Stopped, Empty };
 
-    virtual bool Running() const = 0;
+    std::vector<typename Task::Record> Records;
+    typename Task::Settings Settings;
+    int Workers = 30;
+    // The count the progress starts from; -1: the records queued.
+    int Total = -1;
+    // Logged as the workers start; empty: nothing.
+    QString StartedLine;
+    std::function<void(const typename Task::Report&)> OnReport;
+    // A worker's run has ended, with or without a report.
+    std::function<void()> OnWorkerEnded;
+    std::function<void(TEnd)> OnEnd;
+};
+
+// The skeleton of every run: its life cycle from Begin to exactly one End, the pool of its
+// current phase (created, fed, started and freed here alone), the three ways a feed ends
+// (stopped while queueing, nothing queued, workers started), the liveness guard its workers'
+// handlers pass, the event pump that only the outermost handler runs, Stop (also of the runs
+// it was told to stop with it), and the progress counts. The window, veltro-cli and the tests
+// learn of a run only through its signals. A run is built, started and freed on the window
+// thread; workers reach it only through report handlers that find it alive.
+class TRun : public QObject {
+    Q_OBJECT
+  public:
+    TRun(TWindow& window, TWindow::TLog log);
+    ~TRun() override;
+
+    bool Running() const { return m_running; }
     const TRunProgress& Progress() const { return m_progress; }
     bool StopRequested() const { return m_stopRequested; }
+    int Unstored() const { return m_result.Unstored; }
+    bool Unreachable() const { return m_result.Unreachable; }
+    // The log the run writes; where a command's error text goes.
+    TWindow::TLog LogChannel() const { return m_log; }
+
+    // No further record is dispatched, the requests under way are cut (a job may finish what
+    // must not be cut), and the run ends once its workers have; the runs added with AlsoStop
+    // are stopped too. Stopping an idle run only says so.
+    void Stop();
+    // Stopping this run stops that one as well (the harvest's code fetch).
+    void AlsoStop(TRun& other) { m_alsoStops.emplace_back(&other); }
+
+    // The read time-out of every request (50000 ms in the program; tests shorten it).
+    int ReadTimeout = 50000;
 
     // True while some run's handler or feed is handling window events: freeing a run or the
     // store now would pull them from under it.
     static bool Pumping() { return PumpDepth() > 0; }
 
+  signals:
+    void RunningChanged(bool running);
+    // The counts changed, or the phase ended (!progress.Active). Often: show it sparingly.
+    void ProgressChanged(const TRunProgress& progress);
+    void LogLine(const QString& message);
+    void Finished(const TRunResult& result);
+
   protected:
+    // The run begins: counts and the stop request start afresh, RunningChanged(true).
+    void Begin();
+    // The run ends, once: the progress closes, the closing line (if any) is logged,
+    // RunningChanged(false) and Finished follow.
+    void End(TRunResult::TEnd end, const QString& closingLine = {});
+
+    // Creates the phase's pool, feeds it (events are handled between records; Stop ends the
+    // feed), and then either starts the workers or, when stopped or empty, frees the pool and
+    // calls OnEnd at once. The pool's own end calls OnEnd with Done or Stopped.
+    template <class Task>
+    void RunPhase(TPhase<Task> phase);
+
+    // What the run says when Stop comes; anyRunning: this run or one it stops with it runs.
+    virtual void OnStop(bool anyRunning) { (void)anyRunning; }
+
+    // Lets the window handle pending events. Events handled here may run another worker's
+    // report, whose handler would pump again and keep the first worker waiting until the whole
+    // chain has returned: only the outermost handler of any run pumps.
+    void Pump();
+
+    void BeginProgress(int queued);
+    void CountDone(bool stored);
+    // For runs whose records each bring several outcomes: a record done, and one outcome.
+    void CountRecordDone();
+    void CountOutcome(bool stored);
+    void EndProgress();
+
+    void NoteUnstored() { ++m_result.Unstored; }
+    void NoteUnreachable() { m_result.Unreachable = true; }
+
+    // The general error message, with the error's own text in the run's log.
+    void ShowError(const QString& detail) { m_window.ShowSystemError(m_log, detail); }
+    void Log(const QString& message) { emit LogLine(message); }
+
+    TWindow& m_window;
+
+  private:
+    using TPhaseEnd = std::function<void(bool stopped)>;
+
     // A handler that reaches this run only while it lives; workers keep copies of it.
     template <typename Handler>
     auto WhileAlive(Handler handler) const {
@@ -84,36 +151,68 @@ class TRun {
             }
         };
     }
-
-    // Lets the window handle pending events. Events handled here may run another worker's
-    // report, whose handler would pump again and keep the first worker waiting until the whole
-    // chain has returned: only the outermost handler of any run pumps.
-    void Pump();
-
-    void BeginRun() { m_stopRequested = false; }
-    void RequestStop() { m_stopRequested = true; }
-
-    // A phase with this many records begins: counts start again from zero.
-    void BeginProgress(int queued);
-    void CountDone(bool stored);
-    // For runs whose records each bring several outcomes: a record done, and one outcome.
-    void CountRecordDone();
-    void CountOutcome(bool stored);
-    void EndProgress();
-
-    // The general error message, with the error's own text in the run's log.
-    void ShowError(const QString& detail) { m_window.ShowSystemError(m_log, detail); }
-    void Log(const QString& message) { m_window.Log(m_log, message); }
-
-    TWindow& m_window;
-    const TWindow::TLog m_log;
-
-  private:
+    void AdoptPool(std::unique_ptr<TThreadPool> pool, TPhaseEnd onEnd);
+    // The feed has queued this many records: starts the workers, or frees the pool and ends
+    // the phase at once (stopped while queueing, or empty).
+    void FeedEnded(int queued, int total, const QString& startedLine, const TPhaseEnd& onEnd,
+                   const std::function<void()>& empty);
+    void ReleasePool();
     static int& PumpDepth();
     void Show();
 
+    const TWindow::TLog m_log;
     std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
+    std::unique_ptr<TThreadPool> m_pool;
+    std::vector<QPointer<TRun>> m_alsoStops;  // a run freed first reads as null
+    bool m_running = false;
     bool m_stopRequested = false;
     TRunProgress m_progress;
+    TRunResult m_result;
     QElapsedTimer m_clock;
 };
+
+template <class Task>
+void TRun::RunPhase(TPhase<Task> phase) {
+    using TEnd = typename TPhase<Task>::TEnd;
+    auto pool = std::make_unique<TJobPool<Task>>();
+    TJobPool<Task>& jobs = *pool;
+    jobs.ThreadCount = phase.Workers;
+    jobs.ReadTimeout = ReadTimeout;
+    jobs.Shared = std::move(phase.Settings);
+    jobs.OnReport = WhileAlive([this, handler = std::move(phase.OnReport)](
+                                   const typename Task::Report& report) {
+        if (handler) {
+            handler(report);
+        }
+        Pump();
+    });
+    if (phase.OnWorkerEnded) {
+        jobs.OnWorkerEnded =
+            WhileAlive([handler = std::move(phase.OnWorkerEnded)](TThreadPool*) { handler(); });
+    }
+    auto onEnd = std::make_shared<std::function<void(TEnd)>>(std::move(phase.OnEnd));
+    const TPhaseEnd ended = [onEnd](bool stopped) {
+        if (*onEnd) {
+            (*onEnd)(stopped ? TEnd::Stopped : TEnd::Done);
+        }
+    };
+    AdoptPool(std::move(pool), ended);
+    int queued = 0;
+    for (typename Task::Record& record : phase.Records) {
+        if (StopRequested()) {
+            break;
+        }
+        jobs.Add(std::move(record));
+        ++queued;
+        Pump();
+    }
+    FeedEnded(queued, phase.Total, phase.StartedLine, ended, [onEnd] {
+        if (*onEnd) {
+            (*onEnd)(TEnd::Empty);
+        }
+    });
+}
+
+// Shows a run's log lines and progress in the window's log of the run (the headless program
+// and the tests; the main window connects its widgets itself).
+void ShowRunIn(TRun& run, TWindow& window);

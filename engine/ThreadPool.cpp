@@ -89,6 +89,9 @@ void TThreadPool::Dispatch(int slot) {
 }
 
 void TThreadPool::WorkerDone(TThreadTask*) {
+    if (OnWorkerEnded) {
+        OnWorkerEnded(this);
+    }
     int slot = -1;
     {
         std::lock_guard<std::mutex> lock(m_running->Lock);

@@ -46,6 +46,8 @@ class TThreadPool : public QObject {
     int ThreadCount = 1;
     PoolEvent OnTerminated;
     PoolEvent OnFinished;
+    // A worker's run has ended (its record done or cut); runs before the slot is settled.
+    PoolEvent OnWorkerEnded;
 
     bool AllDispatched() const { return m_allDispatched; }
     bool Finished() const { return m_finished; }

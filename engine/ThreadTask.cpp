@@ -140,22 +140,3 @@ void TThreadTask::MarkInactive() {
         }
     }
 }
-
-void TAdvThreadTask::ReportStatus(const QString& text) {
-    ReportText = text;
-    WindowThread::RunOnWindowThread([this] {
-        if (OnStatus) {
-            OnStatus(ReportText, this);
-        }
-    });
-}
-
-void TAdvThreadTask::ReportResult(const QString& text, bool success) {
-    ReportText = text;
-    ReportSuccess = success;
-    WindowThread::RunOnWindowThread([this] {
-        if (OnResult) {
-            OnResult(ReportText, ReportSuccess, this);
-        }
-    });
-}

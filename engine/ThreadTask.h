@@ -68,23 +68,3 @@ class TThreadTask : public QObject {
 
     std::atomic<bool> m_terminated{false};
 };
-
-// A worker that hands texts to the window thread: ReportStatus (text) and ReportResult (text,
-// success) each wait until the handler has run there, so one worker's texts arrive in order.
-class TAdvThreadTask : public TThreadTask {
-    Q_OBJECT
-  public:
-    using StatusHandler = std::function<void(const QString& text, TAdvThreadTask* sender)>;
-    using ResultHandler =
-        std::function<void(const QString& text, bool success, TAdvThreadTask* sender)>;
-
-    QString ReportText;
-    bool ReportSuccess = false;
-    StatusHandler OnStatus;
-    ResultHandler OnResult;
-    QString Response;
-
-  protected:
-    void ReportStatus(const QString& text);
-    void ReportResult(const QString& text, bool success);
-};

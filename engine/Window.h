@@ -5,8 +5,9 @@
 
 struct TRunProgress;
 
-// The window as the runs see it: four status logs, three message boxes, the run button pairs
-// and the processing of pending window events. The main window implements it with widgets, the
+// The window as the runs see it: four status logs, three message boxes, the progress shown
+// under a log and the processing of pending window events; a run's state reaches the window
+// through the run's own signals. The main window implements it with widgets, the
 // headless program with standard output, the tests with a recorder. Window thread only.
 class TWindow {
   public:
@@ -19,9 +20,6 @@ class TWindow {
     virtual bool AskYesNo(const QString& text) = 0;
     // Always shows the one general error text, kSystemErrorText.
     virtual void ShowSystemError() = 0;
-    virtual void SetHarvestRunning(bool running) = 0;
-    virtual void SetCollectRunning(bool running) = 0;
-    virtual void SetPostRunning(bool running) = 0;
     // Handles pending window events, so the window stays responsive inside long loops.
     virtual void ProcessEvents() = 0;
     // A run's counts changed (or it ended: !progress.Active). Called often; show it sparingly.

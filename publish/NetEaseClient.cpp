@@ -5,7 +5,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
-#include "publish/BlogTask.h"
+#include "engine/HTTPtask.h"
 #include "publish/PublishTexts.h"
 #include "store/TextFunctions.h"
 
@@ -87,7 +87,7 @@ bool PostSucceeded(bool requestOk, const QString& response) {
     return requestOk && response.trimmed().isEmpty();
 }
 
-bool Login(TBlogTask& task, const QString& user, const QString& password) {
+bool Login(THTTPtask& task, const QString& user, const QString& password) {
     QStringList form = LoginForm(user, password, ScriptSessionId());
     task.HostHeader = PublishTexts::NetEaseHost();
     task.Referer = PublishTexts::NetEaseLoginReferer();
@@ -98,7 +98,7 @@ bool Login(TBlogTask& task, const QString& user, const QString& password) {
     return LoginSucceeded(task.Response);
 }
 
-bool Post(TBlogTask& task, const QString& user, const QString& title, const QString& body) {
+bool Post(THTTPtask& task, const QString& user, const QString& title, const QString& body) {
     const QString address = PublishTexts::NetEasePostAddress(user);
     if (!IsOwnHost(address, PublishTexts::NetEaseUserHost(user))) {
         return false;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class TBlogTask;
+class THTTPtask;
 
 // The NetEase blog's steps of a posting task: the log-in, one call of the blog's DWR endpoint
 // with the password's digest, whose cookies stay in the task's cookie store, and the post of
@@ -28,7 +28,7 @@ QStringList PostForm(const QString& title, const QString& body, qint64 publishTi
 // An answer of blanks only, to a request that came back whole, is a post that went in.
 bool PostSucceeded(bool requestOk, const QString& response);
 
-bool Login(TBlogTask& task, const QString& user, const QString& password);
-bool Post(TBlogTask& task, const QString& user, const QString& title, const QString& body);
+bool Login(THTTPtask& task, const QString& user, const QString& password);
+bool Post(THTTPtask& task, const QString& user, const QString& title, const QString& body);
 
 }  // namespace NetEaseClient

@@ -3,8 +3,7 @@
 #include <QThread>
 
 #include "publish/PublishTexts.h"
-#include "store/Query.h"
-#include "store/Statements.h"
+#include "store/Products.h"
 #include "store/TextFile.h"
 #include "store/TextFunctions.h"
 
@@ -108,25 +107,17 @@ TPost Build(const QString& rule, const QList<TDrawnProduct>& products, const QSt
     return {title, body};
 }
 
-QList<TDrawnProduct> DrawProducts(TQuery& query, int count) {
+QList<TDrawnProduct> DrawProducts(TStore& store, int count) {
     QList<TDrawnProduct> products;
-    QList<qint64> ids;
-    query.Clear();
-    query.Add(Sql::RandomProducts(count));
-    query.Open();
-    for (query.First(); !query.Eof(); query.Next()) {
+    for (const Products::TProductRow& row : Products::Random(store, count)) {
         TDrawnProduct drawn;
-        drawn.Product.Title = query.FieldByName("ATitle").toString();
-        drawn.Product.TaokeLink = query.FieldByName("ATaokeLink").toString();
-        drawn.Product.ImageLink = query.FieldByName("AImageLink").toString();
-        drawn.Product.HtmlContent = query.FieldByName("AHtmlContent").toString();
-        drawn.Product.Price = query.FieldByName("APrice").toString();
+        drawn.Product.Title = row.ATitle;
+        drawn.Product.TaokeLink = row.ATaokeLink;
+        drawn.Product.ImageLink = row.AImageLink;
+        drawn.Product.HtmlContent = row.AHtmlContent;
+        drawn.Product.Price = row.APrice;
+        drawn.Detail = Trimmed(TextFile::ReadIfExists(TextFile::DetailPath(row.AId)));
         products << drawn;
-        ids << query.FieldByName("AId").toLongLong();
-    }
-    query.Close();
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        products[i].Detail = Trimmed(TextFile::ReadIfExists(TextFile::DetailPath(ids[i])));
     }
     return products;
 }

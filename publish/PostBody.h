@@ -9,7 +9,7 @@
 
 #include "codegen/CodeTemplate.h"
 
-class TQuery;
+class TStore;
 
 // The title and body of one post: the run's rule with products drawn at random in its slots
 // and the article's text, rewritten, at "|AticleContent|". The rewriting runs in a fixed order,
@@ -59,7 +59,7 @@ TPost Build(const QString& rule, const QList<TDrawnProduct>& products, const QSt
 
 // Up to count products whose code was fetched, drawn afresh at random from every group, with
 // their descriptions. Raises StoreError.
-QList<TDrawnProduct> DrawProducts(TQuery& query, int count);
+QList<TDrawnProduct> DrawProducts(TStore& store, int count);
 // The article's text, trimmed; empty when it has no file. Raises StoreError.
 QString ArticleText(qint64 article);
 

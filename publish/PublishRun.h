@@ -4,15 +4,14 @@
 #include <optional>
 
 #include "engine/Run.h"
-#include "publish/PostState.h"
+#include "publish/PostingTask.h"
 
-class TDM1;
+class TStore;
 
 // A publishing run: the active accounts of a group, each served by a posting task on up to 30
 // workers, their reports turned into lines of the publishing log. The feed and the handlers
-// run on the window thread and read the store through query1; the tasks write their posting
-// marks on connections of their own. Progress: accounts done of those queued, posts made and
-// failed. Used alike by the window, the headless program and the tests.
+// run on the window thread; the tasks read the store and write their posting marks on
+// connections of their own. Progress: accounts done of those queued, posts made and failed.
 class TPublishRun : public TRun {
   public:
     struct TInputs {
@@ -30,25 +29,16 @@ class TPublishRun : public TRun {
     // The longest user name or password an account may have; longer ones are not queued.
     static constexpr int kMaxAccountText = 990;
 
-    TPublishRun(TWindow& window, TDM1& dm);
-
-    // The read time-out of every request (50000 ms in the program; tests shorten it).
-    int ReadTimeout = 50000;
+    TPublishRun(TWindow& window, TStore& store);
 
     void Start(const TInputs& inputs);
-    void Stop();
-    bool Running() const override;
 
     // The report handler, on the window thread.
-    void OnPostReport(const QString& text, bool success);
+    void OnPostReport(const TPostReport& report);
+
+  protected:
+    void OnStop(bool anyRunning) override;
 
   private:
-    // Queues the group's active accounts; returns how many.
-    int Feed(qint64 group);
-    void OnFinished();
-    void OnTerminated();
-    void Finish(const QString& closingLine);
-
-    TDM1& m_dm;
-    TPoolSlot<TPostStatePool> m_pool;
+    TStore& m_store;
 };

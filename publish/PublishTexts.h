@@ -14,16 +14,11 @@ inline constexpr int kSina = 1;
 inline constexpr char kNetEaseName[] = "网易博客";
 inline constexpr char kSinaName[] = "新浪博客";
 
-// The reports of a posting task: word "|*|" user name "|*|" a text of the word's own.
-inline constexpr char kFieldSeparator[] = "|*|";
-inline constexpr char kBeginLogin[] = "belog";
-inline constexpr char kLogin[] = "login";
-inline constexpr char kWait[] = "wait";
+// The rewriting steps a post's build reports, and what joins a post's title to the reason its
+// posting mark was not stored.
 inline constexpr char kTextLinks[] = "wzl";
 inline constexpr char kSimilarWords[] = "xjc";
-inline constexpr char kPost[] = "post";
-// The post went in but its posting mark could not be stored.
-inline constexpr char kUnmarked[] = "unmarked";
+inline constexpr char kFieldSeparator[] = "|*|";
 
 // The libraries' keys in the settings, their line break and their entries' separator.
 inline constexpr char kTextLinkLibrary[] = "WZLK";

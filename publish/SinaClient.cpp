@@ -1,6 +1,6 @@
 #include "publish/SinaClient.h"
 
-#include "publish/BlogTask.h"
+#include "engine/HTTPtask.h"
 #include "publish/PublishTexts.h"
 
 namespace SinaClient {
@@ -76,7 +76,7 @@ QString TokenIn(const QString& page) {
     return end < 0 ? QString() : rest.left(end).toString();
 }
 
-bool Login(TBlogTask& task, const QString& user, const QString& password) {
+bool Login(THTTPtask& task, const QString& user, const QString& password) {
     QStringList form = LoginForm(user, password);
     task.HostHeader = PublishTexts::SinaLoginHost();
     task.Referer = PublishTexts::SinaLoginAddress();
@@ -91,14 +91,14 @@ bool Login(TBlogTask& task, const QString& user, const QString& password) {
     return true;
 }
 
-QString FetchToken(TBlogTask& task, const QString& user) {
+QString FetchToken(THTTPtask& task, const QString& user) {
     task.Referer = PublishTexts::SinaAccountPage(user);
     task.HostHeader = PublishTexts::SinaControlHost();
     task.HttpGet(PublishTexts::SinaAddArticleAddress());
     return TokenIn(task.Response);
 }
 
-bool Post(TBlogTask& task, const QString& token, const QString& title, const QString& body) {
+bool Post(THTTPtask& task, const QString& token, const QString& title, const QString& body) {
     task.HostHeader = PublishTexts::SinaControlHost();
     task.Referer = PublishTexts::SinaPostReferer();
     task.RawForm = true;

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTime>
 
-class TBlogTask;
+class THTTPtask;
 
 // The Sina blog's steps of a posting task: the log-in, whose cookies (all but the remembered
 // name) become the task's explicit cookie text for every later request, the posting token of
@@ -25,9 +25,9 @@ QString GatherCookies(const QStringList& headerLines);
 QString TokenIn(const QString& page);
 
 // On success the task's CookieText holds the log-in's cookies.
-bool Login(TBlogTask& task, const QString& user, const QString& password);
+bool Login(THTTPtask& task, const QString& user, const QString& password);
 // The token of the account's add-article page; empty when there is none.
-QString FetchToken(TBlogTask& task, const QString& user);
-bool Post(TBlogTask& task, const QString& token, const QString& title, const QString& body);
+QString FetchToken(THTTPtask& task, const QString& user);
+bool Post(THTTPtask& task, const QString& token, const QString& title, const QString& body);
 
 }  // namespace SinaClient

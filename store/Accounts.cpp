@@ -1,46 +1,72 @@
 #include "store/Accounts.h"
 
-#include "store/Statements.h"
+#include "store/Sql.h"
+#include "store/Statement.h"
+#include "store/Store.h"
 #include "store/TextFunctions.h"
-#include "store/dm.h"
 
 namespace Accounts {
 
-QString ReadSetting(TDM1& dm, const QString& key) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::ReadSetting());
-    q.SetParam("ParamName", key);
-    q.Open();
-    const QString value = q.RecordCount() > 0 ? q.Field(0).toString() : QString();
-    q.Close();
-    return value;
+namespace {
+
+TStatement& BindFilter(TStatement& q, qint64 group, const QString& search) {
+    if (group > 0) {
+        q.Bind("GId", group);
+    }
+    if (!search.isEmpty()) {
+        q.Bind("BlogUserNamePart", Sql::LikeContains(search));
+    }
+    return q;
 }
 
-void SaveSetting(TDM1& dm, const QString& key, const QString& value) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::SaveSetting());
-    q.SetParam("Content", value);
-    q.SetParam("ParamName", key);
-    q.ExecSQL();
-}
+}  // namespace
 
 QString BlogTypeName(int type) {
     return type == 0 ? "网易博客" : "新浪博客";
 }
 
-QString ListStatement(qint64 group, bool byName) {
-    return Sql::MaskedAccountList(group, byName, kMaskedPassword);
+void List(TStore& store, qint64 group, const QString& search, const QStringList& columns,
+          const TRowReader::RowHandler& handler) {
+    QList<QPair<QString, QVariant>> params{{"Mask", QString(kMaskedPassword)}};
+    if (group > 0) {
+        params.append({"GId", group});
+    }
+    if (!search.isEmpty()) {
+        params.append({"BlogUserNamePart", Sql::LikeContains(search)});
+    }
+    TRowReader::Read(store.ConnectionName(), Sql::MaskedAccountList(group, !search.isEmpty()),
+                     columns, handler, params);
 }
 
-std::optional<TAccount> ReadAccount(TDM1& dm, qint64 account) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::OpenAccount(account));
-    q.Open();
+std::vector<TActiveAccount> Active(TStore& store, qint64 group) {
+    std::vector<TActiveAccount> accounts;
+    TStatement q(store, Sql::kActiveAccounts);
+    for (q.Bind("GId", group).Open(); !q.Eof(); q.Next()) {
+        accounts.push_back({q.FieldByName("UId").toLongLong(),
+                            q.FieldByName("BlogUserName").toString(),
+                            q.FieldByName("BlogPassWord").toString(),
+                            q.FieldByName("BlogType").toInt()});
+    }
+    return accounts;
+}
+
+int Count(TStore& store) {
+    return TStatement(store, Sql::kCountAccounts).Open().Field(0).toInt();
+}
+
+QStringList StoredPasswords(TStore& store) {
+    QStringList passwords;
+    TStatement q(store, Sql::kStoredPasswords);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        passwords << q.Field(0).toString();
+    }
+    return passwords;
+}
+
+std::optional<TAccount> ReadAccount(TStore& store, qint64 account) {
+    TStatement q(store, Sql::kAccount);
+    q.Bind("UId", account).Open();
     if (q.RecordCount() == 0) {
-        q.Close();
         return std::nullopt;
     }
     TAccount stored;
@@ -51,65 +77,52 @@ std::optional<TAccount> ReadAccount(TDM1& dm, qint64 account) {
     const QString scrambled = q.FieldByName("BlogPassWord").toString();
     stored.Title = q.FieldByName("BlogTitle").toString();
     stored.Active = q.FieldByName("Active").toInt() != 0;
-    q.Close();
     stored.Password = FromNarrow(Unscramble(scrambled, kBlogPasswordKey));
     return stored;
 }
 
-qint64 SaveAccount(TDM1& dm, const TAccount& account) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(account.UId > 0 ? Sql::SaveAccount(account.UId, account.Group, account.BlogType)
-                          : Sql::AddAccount(account.Group, account.BlogType));
-    q.SetParam("BlogUserName", account.UserName);
-    q.SetParam("BlogPassWord", Scramble(ToNarrow(account.Password), kBlogPasswordKey));
-    q.SetParam("BlogTitle", account.Title);
-    q.SetParam("Active", account.Active);
-    q.ExecSQL();
+qint64 SaveAccount(TStore& store, const TAccount& account) {
+    TStatement q(store, account.UId > 0 ? Sql::kSaveAccount : Sql::kAddAccount);
+    q.Bind("GId", account.Group)
+        .Bind("BlogType", account.BlogType)
+        .Bind("BlogUserName", account.UserName)
+        .Bind("BlogPassWord", Scramble(ToNarrow(account.Password), kBlogPasswordKey))
+        .Bind("BlogTitle", account.Title)
+        .Bind("Active", account.Active);
+    if (account.UId > 0) {
+        q.Bind("UId", account.UId);
+    }
+    q.Exec();
     if (account.UId > 0) {
         return q.RowsAffected() > 0 ? account.UId : 0;
     }
     return q.LastInsertId();
 }
 
-void DeleteAccount(TDM1& dm, qint64 account) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::DeleteAccount(account));
-    q.ExecSQL();
+void DeleteAccount(TStore& store, qint64 account) {
+    TStatement(store, Sql::kDeleteAccount).Bind("UId", account).Exec();
 }
 
-void DeleteAccounts(TDM1& dm, const QList<qint64>& accounts) {
+void DeleteAccounts(TStore& store, const QList<qint64>& accounts) {
     if (accounts.isEmpty()) {
         return;
     }
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::DeleteAccounts(accounts));
-    q.ExecSQL();
+    TTransaction transaction(store);
+    for (qint64 account : accounts) {
+        DeleteAccount(store, account);
+    }
+    transaction.Commit();
 }
 
-int CountListed(TDM1& dm, qint64 group, const QString& search) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::AccountList(group, !search.isEmpty()));
-    if (!search.isEmpty()) {
-        q.SetParam("BlogUserNamePart", Sql::LikeContains(search));
-    }
-    q.Open();
-    const int count = q.RecordCount();
-    q.Close();
-    return count;
+int CountListed(TStore& store, qint64 group, const QString& search) {
+    TStatement q(store, Sql::AccountList(group, !search.isEmpty()));
+    BindFilter(q, group, search).Open();
+    return q.RecordCount();
 }
 
-void DeleteListed(TDM1& dm, qint64 group, const QString& search) {
-    TQuery& q = dm.qry1;
-    q.Clear();
-    q.Add(Sql::DeleteListedAccounts(group, !search.isEmpty()));
-    if (!search.isEmpty()) {
-        q.SetParam("BlogUserNamePart", Sql::LikeContains(search));
-    }
-    q.ExecSQL();
+void DeleteListed(TStore& store, qint64 group, const QString& search) {
+    TStatement q(store, Sql::DeleteListedAccounts(group, !search.isEmpty()));
+    BindFilter(q, group, search).Exec();
 }
 
 }  // namespace Accounts

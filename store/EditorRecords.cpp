@@ -1,24 +1,15 @@
 #include "store/EditorRecords.h"
 
-#include "store/Statements.h"
+#include "store/Articles.h"
+#include "store/Codes.h"
+#include "store/Products.h"
+#include "store/Rules.h"
 #include "store/StoreError.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
 
 namespace EditorRecords {
 
 namespace {
-
-// Runs an UPDATE prepared by fill; false when no row had the key.
-template <typename Fill>
-bool Update(TDM1& dm, const QString& sql, Fill fill) {
-    TQuery& q = dm.query1;
-    q.Clear();
-    q.Add(sql);
-    fill(q);
-    q.ExecSQL();
-    return q.RowsAffected() > 0;
-}
 
 // The row is stored; the file completes the record.
 TSaveResult WriteBody(const QString& path, const QString& body) {
@@ -32,73 +23,52 @@ TSaveResult WriteBody(const QString& path, const QString& body) {
 
 }  // namespace
 
-TProduct ReadProduct(TDM1& dm, qint64 product, const QString& title) {
+TProduct ReadProduct(TStore& store, qint64 product, const QString& title) {
     TProduct values{title, {}, {}, {}, {}};
-    TQuery& q = dm.query1;
-    q.Clear();
-    q.Add(Sql::OpenProduct(product));
-    q.Open();
-    const bool found = q.RecordCount() > 0;
-    if (found) {
-        values.TaokeLink = q.FieldByName("ATaokeLink").toString();
-        values.ImageLink = q.FieldByName("AImageLink").toString();
-        values.HtmlContent = q.FieldByName("AHtmlContent").toString();
-    }
-    q.Close();
-    if (found) {
+    if (const std::optional<Products::TProductRow> row = Products::Find(store, product)) {
+        values.TaokeLink = row->ATaokeLink;
+        values.ImageLink = row->AImageLink;
+        values.HtmlContent = row->AHtmlContent;
         values.Description = TextFile::ReadIfExists(TextFile::DetailPath(product));
     }
     return values;
 }
 
-TSaveResult SaveProduct(TDM1& dm, qint64 product, const TProduct& values) {
-    const bool stored = Update(dm, Sql::SaveProduct(product), [&](TQuery& q) {
-        q.SetParam("ATitle", values.Title);
-        q.SetParam("AHtmlContent", values.HtmlContent);
-        q.SetParam("AImageLink", values.ImageLink);
-        q.SetParam("ATaokeLink", values.TaokeLink);
-    });
-    if (!stored) {
+TSaveResult SaveProduct(TStore& store, qint64 product, const TProduct& values) {
+    if (!Products::Save(store, product, values.Title, values.HtmlContent, values.ImageLink,
+                        values.TaokeLink)) {
         return TSaveResult::RecordMissing;
     }
     return WriteBody(TextFile::DetailPath(product), values.Description);
 }
 
-TSaveResult SaveRule(TDM1& dm, qint64 rule, const TRule& values) {
+TSaveResult SaveRule(TStore& store, qint64 rule, const TRule& values) {
     if (values.Name.isEmpty()) {
         return TSaveResult::NoRuleName;
     }
     if (values.Code.isEmpty()) {
         return TSaveResult::NoRuleCode;
     }
-    const bool stored =
-        Update(dm, rule <= 0 ? Sql::AddRule() : Sql::SaveRule(rule), [&](TQuery& q) {
-            q.SetParam("Rname", values.Name);
-            q.SetParam("RCode", values.Code);
-        });
-    return stored ? TSaveResult::Saved : TSaveResult::RecordMissing;
+    if (rule <= 0) {
+        Rules::Add(store, values.Name, values.Code);
+        return TSaveResult::Saved;
+    }
+    return Rules::Save(store, rule, values.Name, values.Code) ? TSaveResult::Saved
+                                                               : TSaveResult::RecordMissing;
 }
 
-TSaveResult SaveCode(TDM1& dm, qint64 code, const TCode& values) {
-    const bool stored = Update(dm, Sql::SaveCode(code), [&](TQuery& q) {
-        q.SetParam("TTitle", values.Title);
-        q.SetParam("TCode", values.Html);
-    });
-    return stored ? TSaveResult::Saved : TSaveResult::RecordMissing;
+TSaveResult SaveCode(TStore& store, qint64 code, const TCode& values) {
+    return Codes::Save(store, code, values.Title, values.Html) ? TSaveResult::Saved
+                                                                : TSaveResult::RecordMissing;
 }
 
 QString ReadArticleBody(qint64 article) {
     return TextFile::ReadIfExists(TextFile::ArticlePath(article));
 }
 
-TSaveResult SaveArticle(TDM1& dm, qint64 article, const TArticle& values) {
-    const bool stored = Update(dm, Sql::SaveArticle(article), [&](TQuery& q) {
-        q.SetParam("ATitle", values.Title);
-        q.SetParam("IsPost", values.Posted);
-        q.SetParam("IsChuli", values.Processed);
-        q.SetParam("IsSuccess", values.Succeeded);
-    });
-    if (!stored) {
+TSaveResult SaveArticle(TStore& store, qint64 article, const TArticle& values) {
+    if (!Articles::Save(store, article, values.Title, values.Processed, values.Succeeded,
+                        values.Posted)) {
         return TSaveResult::RecordMissing;
     }
     return WriteBody(TextFile::ArticlePath(article), values.Body);

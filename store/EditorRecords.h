@@ -2,12 +2,12 @@
 
 #include <QString>
 
-class TDM1;
+class TStore;
 
 // What the four editor dialogs read and store: a product with its description file, a code
 // format rule, a generated code, and an article with its text file. The dialogs only show these
-// values and hand back what the user typed. Statements run on the dialogs' statement object
-// (query1) and raise StoreError when they fail. Window thread only.
+// values and hand back what the user typed. Statements go through the table gateways and raise
+// StoreError when they fail. Window thread only.
 //
 // A record with a text file stores its row first, then the file: a row deleted meanwhile leaves
 // no file behind under its key, and a file that cannot be written is reported with the row kept,
@@ -34,9 +34,9 @@ struct TProduct {
 
 // The product's link, image address, HTML block and description as stored now, with the title
 // as given; all four empty when no row has the key.
-TProduct ReadProduct(TDM1& dm, qint64 product, const QString& title);
+TProduct ReadProduct(TStore& store, qint64 product, const QString& title);
 // Stores the fields and writes the description to the product's file.
-TSaveResult SaveProduct(TDM1& dm, qint64 product, const TProduct& values);
+TSaveResult SaveProduct(TStore& store, qint64 product, const TProduct& values);
 
 struct TRule {
     QString Name;
@@ -44,13 +44,13 @@ struct TRule {
 };
 // Adds the rule when the key is 0 or less, otherwise updates it. An empty name or template is
 // refused; a name of blanks is a name.
-TSaveResult SaveRule(TDM1& dm, qint64 rule, const TRule& values);
+TSaveResult SaveRule(TStore& store, qint64 rule, const TRule& values);
 
 struct TCode {
     QString Title;
     QString Html;
 };
-TSaveResult SaveCode(TDM1& dm, qint64 code, const TCode& values);
+TSaveResult SaveCode(TStore& store, qint64 code, const TCode& values);
 
 struct TArticle {
     QString Title;
@@ -62,6 +62,6 @@ struct TArticle {
 // The article's text file, empty when there is none.
 QString ReadArticleBody(qint64 article);
 // Stores the title and the three flags and writes the body to the article's file.
-TSaveResult SaveArticle(TDM1& dm, qint64 article, const TArticle& values);
+TSaveResult SaveArticle(TStore& store, qint64 article, const TArticle& values);
 
 }  // namespace EditorRecords

@@ -16,7 +16,7 @@ struct StatementDeleter {
 }  // namespace
 
 void TRowReader::Read(const QString& connection, const QString& sql, const QStringList& columns,
-                      const RowHandler& handler, const QList<QPair<QString, QString>>& params) {
+                      const RowHandler& handler, const QList<QPair<QString, QVariant>>& params) {
     sqlite3* db = StoreConnection::Handle(StoreConnection::Open(connection));
     if (db == nullptr) {
         throw StoreError("the store's driver gives no SQLite handle");
@@ -30,10 +30,15 @@ void TRowReader::Read(const QString& connection, const QString& sql, const QStri
     const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
     for (const auto& [name, value] : params) {
         const int index = sqlite3_bind_parameter_index(raw, (":" + name).toUtf8().constData());
-        const QByteArray bytes = value.toUtf8();
-        if (index <= 0 ||
-            sqlite3_bind_text(raw, index, bytes.constData(), static_cast<int>(bytes.size()),
-                              SQLITE_TRANSIENT) != SQLITE_OK) {
+        const bool number = value.typeId() == QMetaType::LongLong ||
+                            value.typeId() == QMetaType::Int;
+        const QByteArray bytes = number ? QByteArray() : value.toString().toUtf8();
+        const int bound =
+            index <= 0 ? SQLITE_ERROR
+            : number   ? sqlite3_bind_int64(raw, index, value.toLongLong())
+                       : sqlite3_bind_text(raw, index, bytes.constData(),
+                                           static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        if (bound != SQLITE_OK) {
             throw StoreError("cannot bind :" + name + " in: " + sql);
         }
     }

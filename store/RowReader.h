@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <vector>
 
@@ -15,8 +16,9 @@ class TRowReader {
     // Each row's values of the wanted columns, in the order named; a NULL reads as a null QString.
     using RowHandler = std::function<bool(std::vector<QString>& values)>;
 
-    // Runs sql on the named connection with its text parameters bound by name (":name");
+    // Runs sql on the named connection with its parameters (numbers or texts) bound by name
+    // (":name");
     // returns false from the handler to stop early.
     static void Read(const QString& connection, const QString& sql, const QStringList& columns,
-                     const RowHandler& handler, const QList<QPair<QString, QString>>& params = {});
+                     const RowHandler& handler, const QList<QPair<QString, QVariant>>& params = {});
 };

@@ -14,12 +14,11 @@
 
 #include "engine/Window.h"
 #include "store/Accounts.h"
-#include "store/Statements.h"
-#include "store/dm.h"
+#include "store/Store.h"
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"
 
-TAccountPanel::TAccountPanel(TWindow& window, const std::function<TDM1*()>& store, QWidget* parent)
+TAccountPanel::TAccountPanel(TWindow& window, const std::function<TStore*()>& store, QWidget* parent)
     : QFrame(parent), m_window(window), m_store(store) {
     setObjectName("pnlUser");
     setFrameShape(QFrame::StyledPanel);
@@ -136,13 +135,15 @@ void TAccountPanel::Load(const TFilter& filter) {
     lvBlogUsers->Clear();
     m_listed = filter;
     Guarded([&] {
-        QList<QPair<QString, QString>> params;
-        if (!filter.Search.isEmpty()) {
-            params.append({"BlogUserNamePart", Sql::LikeContains(filter.Search)});
+        TStore* store = m_store();
+        if (store == nullptr) {
+            return;
         }
-        lvBlogUsers->Load(m_store()->ConnectionName(),
-                          Accounts::ListStatement(filter.Group, !filter.Search.isEmpty()), false,
-                          m_window, params);
+        lvBlogUsers->Load(
+            [&](const QStringList& columns, const TRowReader::RowHandler& handler) {
+                Accounts::List(*store, filter.Group, filter.Search, columns, handler);
+            },
+            false, m_window);
     });
     // Account names are often longer than the column's first width.
     constexpr int kNameColumn = 2;

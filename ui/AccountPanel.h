@@ -8,7 +8,7 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TDM1;
+class TStore;
 class TRecordList;
 class TWindow;
 
@@ -19,7 +19,7 @@ class TWindow;
 class TAccountPanel : public QFrame {
     Q_OBJECT
   public:
-    TAccountPanel(TWindow& window, const std::function<TDM1*()>& store, QWidget* parent);
+    TAccountPanel(TWindow& window, const std::function<TStore*()>& store, QWidget* parent);
 
     // Centres the panel over its parent and shows it; neither loads the list nor clears a row.
     void Open();
@@ -58,6 +58,6 @@ class TAccountPanel : public QFrame {
     void Refresh();
 
     TWindow& m_window;
-    std::function<TDM1*()> m_store;
+    std::function<TStore*()> m_store;
     TFilter m_listed;
 };

@@ -21,9 +21,9 @@ static void InitEditorPage() {
     (void)initialized;
 }
 
-TEditorDialog::TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption,
+TEditorDialog::TEditorDialog(TWindow& window, TStore& store, qint64 key, const QString& caption,
                              QSize size, const QString& recordName, QWidget* parent)
-    : QDialog(parent), m_window(window), m_dm(dm), m_key(key), m_recordName(recordName) {
+    : QDialog(parent), m_window(window), m_store(store), m_key(key), m_recordName(recordName) {
     InitEditorPage();
     setWindowTitle(caption);
     resize(size);

@@ -10,7 +10,7 @@ class QVBoxLayout;
 class QFormLayout;
 class QHBoxLayout;
 class TBrowser;
-class TDM1;
+class TStore;
 class TWindow;
 
 // What the four editor dialogs share: the HTML editor page (shipped inside the program) in
@@ -25,7 +25,7 @@ class TEditorDialog : public QDialog {
     static constexpr char kEditorPage[] = "qrc:/edit/editor.htm";
 
     // recordName names what the dialog edits ("商品", "规则", "代码", "文章") in its messages.
-    TEditorDialog(TWindow& window, TDM1& dm, qint64 key, const QString& caption, QSize size,
+    TEditorDialog(TWindow& window, TStore& store, qint64 key, const QString& caption, QSize size,
                   const QString& recordName, QWidget* parent);
     ~TEditorDialog() override;
 
@@ -61,7 +61,7 @@ class TEditorDialog : public QDialog {
     QPushButton* AddButton(const QString& caption);
 
     TWindow& m_window;
-    TDM1& m_dm;
+    TStore& m_store;
 
   private:
     void Report(EditorRecords::TSaveResult result);

@@ -6,7 +6,11 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "store/RecordCommands.h"
+#include "store/Articles.h"
+#include "store/Codes.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
 
 namespace {
 
@@ -50,7 +54,7 @@ QTreeWidgetItem* NewNode(QTreeWidget* tree, const QString& name) {
 
 }  // namespace
 
-TGroupTree::TGroupTree(TWindow& window, std::function<TDM1*()> store, QWidget* parent)
+TGroupTree::TGroupTree(TWindow& window, std::function<TStore*()> store, QWidget* parent)
     : QTreeWidget(parent), m_window(window), m_store(std::move(store)) {
     setObjectName("tvGroupList");
     setHeaderHidden(true);
@@ -86,13 +90,13 @@ TGroupTree::TGroupTree(TWindow& window, std::function<TDM1*()> store, QWidget* p
     });
 }
 
-void TGroupTree::Guarded(const std::function<void(TDM1&)>& action) {
-    TDM1* dm = m_store();
-    if (dm == nullptr) {
+void TGroupTree::Guarded(const std::function<void(TStore&)>& action) {
+    TStore* store = m_store();
+    if (store == nullptr) {
         return;  // closing: the store is gone
     }
     try {
-        action(*dm);
+        action(*store);
     } catch (const std::exception& e) {
         m_window.ShowSystemError(TWindow::TLog::Products, QString::fromUtf8(e.what()));
     } catch (...) {
@@ -117,8 +121,8 @@ void TGroupTree::ShowListed(qint64 group) {
 
 void TGroupTree::Load() {
     clear();
-    Guarded([this](TDM1& dm) {
-        for (const RecordCommands::TGroupRow& group : RecordCommands::Groups(dm)) {
+    Guarded([this](TStore& store) {
+        for (const Groups::TGroupRow& group : Groups::All(store)) {
             NewNode(this, group.GName)->setData(0, kGroupRole, group.GId);
         }
     });
@@ -129,10 +133,10 @@ void TGroupTree::Load() {
 }
 
 void TGroupTree::AddGroup() {
-    Guarded([this](TDM1& dm) {
-        const QString name = RecordCommands::NewGroupName(topLevelItemCount());
+    Guarded([this](TStore& store) {
+        const QString name = Groups::NewGroupName(topLevelItemCount());
         QTreeWidgetItem* item = NewNode(this, name);
-        if (const auto group = RecordCommands::AddGroup(dm, name)) {
+        if (const auto group = Groups::Add(store, name)) {
             item->setData(0, kGroupRole, *group);
         }
         setCurrentItem(item);
@@ -157,11 +161,11 @@ void TGroupTree::FinishEdit(QTreeWidgetItem* item, const QString& typed, const Q
     }
     item->setText(0, typed);
     item->setData(0, kStoredNameRole, typed);
-    Guarded([&](TDM1& dm) {
+    Guarded([&](TStore& store) {
         const QVariant group = item->data(0, kGroupRole);
         if (group.isValid() && group.toLongLong() > 0) {
-            RecordCommands::RenameGroup(dm, group.toLongLong(), name);
-        } else if (const auto added = RecordCommands::AddGroup(dm, name)) {
+            Groups::Rename(store, group.toLongLong(), name);
+        } else if (const auto added = Groups::Add(store, name)) {
             item->setData(0, kGroupRole, *added);
         }
         emit GroupsChanged();
@@ -173,11 +177,11 @@ void TGroupTree::DeleteGroup() {
     if (item == nullptr) {
         return;
     }
-    Guarded([&](TDM1& dm) {
+    Guarded([&](TStore& store) {
         if (!m_window.AskYesNo("确定要删除此分组吗，将删除该分组下的所有文章？")) {
             return;
         }
-        RecordCommands::DeleteGroup(dm, item->data(0, kGroupRole).toLongLong());
+        Groups::Delete(store, item->data(0, kGroupRole).toLongLong());
         delete takeTopLevelItem(indexOfTopLevelItem(item));
         emit GroupsChanged();
     });
@@ -187,9 +191,9 @@ void TGroupTree::DeleteFailedProducts() {
     if (currentItem() == nullptr) {
         return;
     }
-    Guarded([this](TDM1& dm) {
+    Guarded([this](TStore& store) {
         if (m_window.AskYesNo("确定要清除处理失败的淘宝商品吗？")) {
-            RecordCommands::DeleteFailedProducts(dm, SelectedGroup());
+            Products::DeleteFailed(store, SelectedGroup());
             emit ProductsChanged();
         }
     });
@@ -199,9 +203,9 @@ void TGroupTree::DeleteAllProducts() {
     if (currentItem() == nullptr) {
         return;
     }
-    Guarded([this](TDM1& dm) {
+    Guarded([this](TStore& store) {
         if (m_window.AskYesNo("确定要清除该分类全部淘宝商品吗？")) {
-            RecordCommands::DeleteAllProducts(dm, SelectedGroup());
+            Products::DeleteAll(store, SelectedGroup());
             emit ProductsChanged();
         }
     });

@@ -6,7 +6,7 @@
 #include "engine/Window.h"
 
 class QMenu;
-class TDM1;
+class TStore;
 
 // The group tree of the main window ("tvGroupList"): one node per group, in-place renaming,
 // its pop-up menu ("popmnugroup") and the commands of that menu. Which group the record lists
@@ -17,7 +17,7 @@ class TGroupTree : public QTreeWidget {
     Q_OBJECT
   public:
     // store answers the window's data module, or nothing once the window is closing.
-    TGroupTree(TWindow& window, std::function<TDM1*()> store, QWidget* parent = nullptr);
+    TGroupTree(TWindow& window, std::function<TStore*()> store, QWidget* parent = nullptr);
 
     QMenu* Menu() const { return m_menu; }
     // The GId of the selected node; 0 when none or when the node carries none.
@@ -48,10 +48,10 @@ class TGroupTree : public QTreeWidget {
   private:
     void FinishEdit(QTreeWidgetItem* item, const QString& typed, const QString& previous);
     // Runs a command: any failure shows the general error message with its own words logged.
-    void Guarded(const std::function<void(TDM1&)>& action);
+    void Guarded(const std::function<void(TStore&)>& action);
 
     TWindow& m_window;
-    std::function<TDM1*()> m_store;
+    std::function<TStore*()> m_store;
     QMenu* m_menu = nullptr;
     qint64 m_listed = 0;
 };

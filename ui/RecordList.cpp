@@ -188,8 +188,7 @@ void TRecordList::Clear() {
     m_model->Clear();
 }
 
-void TRecordList::Load(const QString& connection, const QString& sql, bool sortByKey,
-                       TWindow& window, const QList<QPair<QString, QString>>& params) {
+void TRecordList::Load(const TRowSource& source, bool sortByKey, TWindow& window) {
     Clear();
     const quint64 generation = m_generation;
     const auto& columns = m_model->Columns();
@@ -201,8 +200,8 @@ void TRecordList::Load(const QString& connection, const QString& sql, bool sortB
     std::vector<QStringList> all;
     batch.reserve(kBatch);
     bool superseded = false;
-    TRowReader::Read(
-        connection, sql, fields,
+    source(
+        fields,
         [&](std::vector<QString>& values) {
             QStringList row;
             row.reserve(static_cast<qsizetype>(values.size()));
@@ -223,8 +222,7 @@ void TRecordList::Load(const QString& connection, const QString& sql, bool sortB
             // Another load took over the list meanwhile.
             superseded = generation != m_generation;
             return !superseded;
-        },
-        params);
+        });
     if (superseded) {
         return;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/RowReader.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTableView>
@@ -70,9 +72,11 @@ class TRecordList : public QTableView {
                 QWidget* parent = nullptr);
 
     TRecordListModel* Model() const { return m_model; }
+    // Where the rows come from: a gateway's list, given the columns it is to read.
+    using TRowSource =
+        std::function<void(const QStringList& columns, const TRowReader::RowHandler& handler)>;
     // Raises StoreError; the rows added so far stay.
-    void Load(const QString& connection, const QString& sql, bool sortByKey, TWindow& window,
-              const QList<QPair<QString, QString>>& params = {});
+    void Load(const TRowSource& source, bool sortByKey, TWindow& window);
     // Takes one row out of the list without reloading it.
     void RemoveRow(int row);
     void Clear();

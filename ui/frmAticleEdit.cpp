@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TForm3::TForm3(TWindow& window, TDM1& dm, qint64 article, THandOver values, QWidget* parent)
-    : TEditorDialog(window, dm, article, "文章编辑", QSize(732, 548), "文章", parent),
+TForm3::TForm3(TWindow& window, TStore& store, qint64 article, THandOver values, QWidget* parent)
+    : TEditorDialog(window, store, article, "文章编辑", QSize(732, 548), "文章", parent),
       m_values(std::move(values)) {
     setObjectName("TForm3");
     edtTitle = new QLineEdit;
@@ -38,7 +38,7 @@ void TForm3::Fill() {
 }
 
 EditorRecords::TSaveResult TForm3::Store() {
-    return EditorRecords::SaveArticle(m_dm, Key(),
+    return EditorRecords::SaveArticle(m_store, Key(),
                                       {edtTitle->text(), chk2->isChecked(), chk3->isChecked(),
                                        chk1->isChecked(), GetEditorBody()});
 }

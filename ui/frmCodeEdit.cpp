@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TForm17::TForm17(TWindow& window, TDM1& dm, qint64 code, QString title, QString html,
+TForm17::TForm17(TWindow& window, TStore& store, qint64 code, QString title, QString html,
                  QWidget* parent)
-    : TEditorDialog(window, dm, code, "淘客代码编辑", QSize(732, 548), "代码", parent),
+    : TEditorDialog(window, store, code, "淘客代码编辑", QSize(732, 548), "代码", parent),
       m_title(std::move(title)),
       m_html(std::move(html)) {
     setObjectName("TForm17");
@@ -22,5 +22,5 @@ void TForm17::Fill() {
 }
 
 EditorRecords::TSaveResult TForm17::Store() {
-    return EditorRecords::SaveCode(m_dm, Key(), {txtTitle->text(), GetEditorBody()});
+    return EditorRecords::SaveCode(m_store, Key(), {txtTitle->text(), GetEditorBody()});
 }

@@ -8,7 +8,7 @@ class QLineEdit;
 class TForm17 : public TEditorDialog {
     Q_OBJECT
   public:
-    TForm17(TWindow& window, TDM1& dm, qint64 code, QString title, QString html,
+    TForm17(TWindow& window, TStore& store, qint64 code, QString title, QString html,
             QWidget* parent = nullptr);
 
     QLineEdit* txtTitle = nullptr;

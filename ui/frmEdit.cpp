@@ -11,12 +11,12 @@
 
 #include "ui/Browser.h"
 
-TForm7::THandOver TForm7::Read(TDM1& dm, qint64 product, const QString& title) {
-    return EditorRecords::ReadProduct(dm, product, title);
+TForm7::THandOver TForm7::Read(TStore& store, qint64 product, const QString& title) {
+    return EditorRecords::ReadProduct(store, product, title);
 }
 
-TForm7::TForm7(TWindow& window, TDM1& dm, qint64 product, THandOver values, QWidget* parent)
-    : TEditorDialog(window, dm, product, "文章编辑", QSize(918, 546), "商品", parent),
+TForm7::TForm7(TWindow& window, TStore& store, qint64 product, THandOver values, QWidget* parent)
+    : TEditorDialog(window, store, product, "文章编辑", QSize(918, 546), "商品", parent),
       m_values(std::move(values)) {
     setObjectName("TForm7");
     txtTitle = new QLineEdit;
@@ -67,7 +67,7 @@ void TForm7::Fill() {
 
 EditorRecords::TSaveResult TForm7::Store() {
     return EditorRecords::SaveProduct(
-        m_dm, Key(),
+        m_store, Key(),
         {txtTitle->text(), edtTaokeLink->text(), mmoImage->toPlainText(), mmoHTML->toPlainText(),
          GetEditorBody()});
 }

@@ -15,9 +15,9 @@ class TForm7 : public TEditorDialog {
   public:
     using THandOver = EditorRecords::TProduct;
     // Reads the product's link, image, HTML block and description afresh from the store.
-    static THandOver Read(TDM1& dm, qint64 product, const QString& title);
+    static THandOver Read(TStore& store, qint64 product, const QString& title);
 
-    TForm7(TWindow& window, TDM1& dm, qint64 product, THandOver values, QWidget* parent = nullptr);
+    TForm7(TWindow& window, TStore& store, qint64 product, THandOver values, QWidget* parent = nullptr);
 
     void PreviewImage();
     void PreviewHtml();

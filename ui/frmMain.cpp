@@ -42,9 +42,14 @@
 #include "publish/PublishRun.h"
 #include "store/Accounts.h"
 #include "store/AppFolder.h"
-#include "store/RecordCommands.h"
+#include "store/Articles.h"
+#include "store/Codes.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
+#include "store/Settings.h"
 #include "store/RememberLogin.h"
-#include "store/dm.h"
+#include "store/Store.h"
 #include "ui/AccountPanel.h"
 #include "ui/AffiliateBrowser.h"
 #include "ui/Browser.h"
@@ -68,7 +73,7 @@ QString TForm1::LoginAddress() {
     return QString("http://") + OutsideHosts::kTaobaoMember + kLoginAddressPath;
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM1>()) {
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_store(std::make_unique<TStore>()) {
     setWindowTitle("Veltro");
     resize(1280, 760);
     tmr1 = new QTimer(this);
@@ -80,7 +85,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
         m_timerFired = true;
     });
 
-    tvGroupList = new TGroupTree(*this, [this] { return m_dm.get(); });
+    tvGroupList = new TGroupTree(*this, [this] { return m_store.get(); });
     popmnugroup = tvGroupList->Menu();
     connect(tvGroupList, &TGroupTree::GroupsChanged, this, &TForm1::LoadGroupCombos);
     connect(tvGroupList, &TGroupTree::ProductsChanged, this, &TForm1::LoadProductList);
@@ -114,15 +119,19 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_dm(std::make_unique<TDM
     setCentralWidget(central);
 
     pnlUser = new TAccountPanel(
-        *this, [this] { return m_dm.get(); }, central);
+        *this, [this] { return m_store.get(); }, central);
     cbbSaveGroup = pnlUser->cbbSaveGroup;
     cbbGrp = pnlUser->cbbGrp;
 
     BuildListMenus();
     BuildTray();
 
-    m_collect = std::make_unique<TCollectRun>(*this, *m_dm);
-    m_publish = std::make_unique<TPublishRun>(*this, *m_dm);
+    m_collect = std::make_unique<TCollectRun>(*this, *m_store);
+    ShowRunIn(*m_collect, *this);
+    connect(m_collect.get(), &TRun::RunningChanged, this, &TForm1::SetCollectRunning);
+    m_publish = std::make_unique<TPublishRun>(*this, *m_store);
+    ShowRunIn(*m_publish, *this);
+    connect(m_publish.get(), &TRun::RunningChanged, this, &TForm1::SetPostRunning);
     BuildAffiliateRuns();
 }
 
@@ -225,7 +234,7 @@ void TForm1::ReleaseBrowserAndStore() {
     }
     m_collect.reset();
     m_publish.reset();
-    m_dm.reset();
+    m_store.reset();
 }
 
 void TForm1::Log(TLog log, const QString& message) {
@@ -363,7 +372,7 @@ void TForm1::WaitOnTimer() {
 }
 
 void TForm1::Guarded(const std::function<void()>& action) {
-    if (!m_dm) {
+    if (!m_store) {
         return;  // closing: the store is gone
     }
     try {
@@ -389,15 +398,15 @@ void TForm1::LoadGroupCombos() {
         {cbb4, "<请选择要发布的分组>"}, {cbbSaveGroup, "<请选择要保存分组>"},
         {cbbGrp, "<全部分组>"},         {cbbG, "<请选择要保存的分组>"},
     };
-    QList<RecordCommands::TGroupRow> groups;
-    Guarded([&] { groups = RecordCommands::Groups(*m_dm); });
+    QList<Groups::TGroupRow> groups;
+    Guarded([&] { groups = Groups::All(*m_store); });
     for (const auto& [combo, placeholder] : placeholders) {
         // The entry the user chose stays chosen while its group exists.
         const qint64 chosen = combo->currentIndex() > 0 ? combo->currentData().toLongLong() : 0;
         const QSignalBlocker quiet(combo);
         combo->clear();
         combo->addItem(QString::fromUtf8(placeholder), 0);
-        for (const RecordCommands::TGroupRow& group : groups) {
+        for (const Groups::TGroupRow& group : groups) {
             combo->addItem(group.GName, group.GId);
         }
         const int index = chosen > 0 ? combo->findData(chosen) : 0;
@@ -406,8 +415,8 @@ void TForm1::LoadGroupCombos() {
 }
 
 void TForm1::LoadRuleCombos() {
-    QList<RecordCommands::TRuleRow> rules;
-    Guarded([&] { rules = RecordCommands::Rules(*m_dm); });
+    QList<Rules::TRuleRow> rules;
+    Guarded([&] { rules = Rules::All(*m_store); });
     for (QComboBox* combo : {cbbRules, cbb5}) {
         const qint64 chosen = combo->currentIndex() > 0
                                   ? combo->itemData(combo->currentIndex(), kRuleRole).toLongLong()
@@ -416,7 +425,7 @@ void TForm1::LoadRuleCombos() {
         combo->clear();
         combo->addItem("<请选择要生成代码的规则>");
         int index = 0;
-        for (const RecordCommands::TRuleRow& rule : rules) {
+        for (const Rules::TRuleRow& rule : rules) {
             combo->addItem(rule.RName, QVariant::fromValue(TCodeData{rule.RCode}));
             combo->setItemData(combo->count() - 1, rule.RId, kRuleRole);
             if (rule.RId == chosen) {
@@ -428,27 +437,27 @@ void TForm1::LoadRuleCombos() {
 }
 
 std::vector<std::pair<const char*, QPlainTextEdit*>> TForm1::Libraries() const {
-    return {{Accounts::kSimilarWords, mmoXJc}, {Accounts::kTextLinks, mmoWZL}};
+    return {{Settings::kSimilarWords, mmoXJc}, {Settings::kTextLinks, mmoWZL}};
 }
 
 void TForm1::LoadSettings() {
     for (const auto& [key, field] : Libraries()) {
         field->clear();
         Guarded([this, key = key, field = field] {
-            field->setPlainText(Accounts::ReadSetting(*m_dm, key).replace("\r\n", "\n"));
+            field->setPlainText(Settings::Read(*m_store, key).replace("\r\n", "\n"));
         });
     }
 }
 
 void TForm1::SaveLibraries() {
-    if (!m_dm) {
+    if (!m_store) {
         return;
     }
     int saved = 0;
     for (const auto& [key, field] : Libraries()) {
         Guarded([&, key = key, field = field] {
             // A line break of the field is CR LF in the stored library.
-            Accounts::SaveSetting(*m_dm, key, field->toPlainText().replace("\n", "\r\n"));
+            Settings::Save(*m_store, key, field->toPlainText().replace("\n", "\r\n"));
             ++saved;
         });
     }
@@ -458,7 +467,7 @@ void TForm1::SaveLibraries() {
 }
 
 void TForm1::GenerateCode() {
-    if (!m_dm) {
+    if (!m_store) {
         return;
     }
     QList<qint64> products;
@@ -472,7 +481,7 @@ void TForm1::GenerateCode() {
         inputs.Rule = cbbRules->currentData().value<TCodeData>().Code;
     }
     inputs.Group = cbb2->currentIndex() > 0 ? cbb2->currentData().toLongLong() : 0;
-    const auto result = CodeGeneration::Generate(*this, *m_dm, inputs, [this](const QString& code) {
+    const auto result = CodeGeneration::Generate(*this, *m_store, inputs, [this](const QString& code) {
         mmoGCode->setPlainText(code);
         return code;
     });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Window.h"
+#include "ui/RecordList.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,7 +28,7 @@ class QMessageBox;
 class TBrowser;
 class TRunProgressBar;
 class TGroupTree;
-class TDM1;
+class TStore;
 class TCollectRun;
 class TPublishRun;
 class TAffiliateBrowser;
@@ -66,9 +67,6 @@ class TForm1 : public QMainWindow, public TWindow {
     void ShowInfo(const QString& text) override;
     bool AskYesNo(const QString& text) override;
     void ShowSystemError() override;
-    void SetHarvestRunning(bool running) override;
-    void SetCollectRunning(bool running) override;
-    void SetPostRunning(bool running) override;
     void ProcessEvents() override;
     void ShowProgress(TLog log, const TRunProgress& progress) override;
     using TWindow::ShowSystemError;
@@ -118,7 +116,7 @@ class TForm1 : public QMainWindow, public TWindow {
     std::function<void(TEditorDialog& dialog)> DialogHook;
     void SaveLibraries();
 
-    TDM1* Store() const { return m_dm.get(); }
+    TStore* Store() const { return m_store.get(); }
     // The collection tab's Start and Stop.
     void StartCollect();
     void StopCollect();
@@ -151,6 +149,10 @@ class TForm1 : public QMainWindow, public TWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The run buttons of the browser, collection and publishing tabs follow their runs.
+    void SetHarvestRunning(bool running);
+    void SetCollectRunning(bool running);
+    void SetPostRunning(bool running);
     QWidget* BuildProductsTab();
     QWidget* BuildBrowserTab();
     QWidget* BuildCollectTab();
@@ -167,6 +169,8 @@ class TForm1 : public QMainWindow, public TWindow {
     QList<QComboBox*> GroupCombos() const;
     void ReleaseBrowserAndStore();
     // The lists of one group; the tree shows which group the lists hold.
+    using TGroupList = void (*)(TStore&, qint64, const QStringList&, const TRowReader::RowHandler&);
+    TRecordList::TRowSource ListOf(TGroupList list, qint64 group) const;
     void LoadProductsOf(qint64 group);
     void LoadCodesOf(qint64 group);
     void LoadArticlesOf(qint64 group);
@@ -184,7 +188,7 @@ class TForm1 : public QMainWindow, public TWindow {
     // The log of the tab on show: where a command's error text goes.
     TLog CurrentLog() const;
 
-    std::unique_ptr<TDM1> m_dm;
+    std::unique_ptr<TStore> m_store;
     std::unique_ptr<TCollectRun> m_collect;
     std::unique_ptr<TPublishRun> m_publish;
     // The browser tab's runs, on the tab's browser (ui/frmMainAffiliate.cpp).

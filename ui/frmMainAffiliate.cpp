@@ -21,24 +21,23 @@
 void TForm1::BuildAffiliateRuns() {
     m_page = std::make_unique<TAffiliateBrowser>(
         *embdwbGo, [this] { WaitOnTimer(); }, [this] { ProcessEvents(); });
-    m_codes = std::make_unique<TCodeFetchRun>(*this, *m_dm);
-    m_harvest = std::make_unique<THarvest>(*this, *m_dm, *m_page, *m_codes);
+    m_codes = std::make_unique<TCodeFetchRun>(*this, *m_store);
+    m_harvest = std::make_unique<THarvest>(*this, *m_store, *m_page, *m_codes);
     m_login = std::make_unique<TAffiliateLogin>(*this, *m_page);
     m_login->EnableLoginButton = [this](bool enabled) { btn12->setEnabled(enabled); };
     // The collection tab's Stop stops a running code fetch too.
-    m_collect->CodeFetchRunning = [this] { return m_codes && m_codes->Running(); };
-    m_collect->StopCodeFetch = [this] {
-        if (m_codes) {
-            m_codes->Stop();
-        }
-    };
+    m_collect->AlsoStop(*m_codes);
+    // The tab is busy from the harvest's start to the end of the code fetch it hands over to.
+    for (TRun* run : {static_cast<TRun*>(m_harvest.get()), static_cast<TRun*>(m_codes.get())}) {
+        ShowRunIn(*run, *this);
+        connect(run, &TRun::RunningChanged, this, [this] {
+            SetHarvestRunning((m_harvest && m_harvest->Running()) ||
+                              (m_codes && m_codes->Running()));
+        });
+    }
 }
 
 void TForm1::ReleaseAffiliateRuns() {
-    if (m_collect) {
-        m_collect->CodeFetchRunning = nullptr;
-        m_collect->StopCodeFetch = nullptr;
-    }
     m_login.reset();
     m_harvest.reset();
     m_codes.reset();

@@ -9,9 +9,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "store/RecordCommands.h"
-#include "store/Statements.h"
-#include "store/dm.h"
+#include "store/Articles.h"
+#include "store/Codes.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
+#include "store/Store.h"
 #include "ui/GroupTree.h"
 #include "ui/RecordList.h"
 #include "ui/frmAticleEdit.h"
@@ -88,12 +91,17 @@ void TForm1::Listed(qint64 group) {
     tvGroupList->ShowListed(group);
 }
 
+TRecordList::TRowSource TForm1::ListOf(TGroupList list, qint64 group) const {
+    return [this, list, group](const QStringList& columns, const TRowReader::RowHandler& handler) {
+        list(*m_store, group, columns, handler);
+    };
+}
+
 void TForm1::LoadProductsOf(qint64 group) {
     lvAList->Clear();
     Listed(group);
     if (group > 0) {
-        Guarded(
-            [&] { lvAList->Load(m_dm->ConnectionName(), Sql::ProductList(group), true, *this); });
+        Guarded([&] { lvAList->Load(ListOf(&Products::List, group), true, *this); });
     }
 }
 
@@ -101,7 +109,7 @@ void TForm1::LoadCodesOf(qint64 group) {
     lvCode->Clear();
     Listed(group);
     if (group > 0) {
-        Guarded([&] { lvCode->Load(m_dm->ConnectionName(), Sql::CodeList(group), true, *this); });
+        Guarded([&] { lvCode->Load(ListOf(&Codes::List, group), true, *this); });
     }
 }
 
@@ -109,14 +117,18 @@ void TForm1::LoadArticlesOf(qint64 group) {
     lvAticles->Clear();
     Listed(group);
     if (group > 0) {
-        Guarded([&] {
-            lvAticles->Load(m_dm->ConnectionName(), Sql::ArticleList(group), false, *this);
-        });
+        Guarded([&] { lvAticles->Load(ListOf(&Articles::List, group), false, *this); });
     }
 }
 
 void TForm1::LoadRuleList() {
-    Guarded([this] { lvRuleList->Load(m_dm->ConnectionName(), Sql::RuleList(), true, *this); });
+    Guarded([this] {
+        lvRuleList->Load(
+            [this](const QStringList& columns, const TRowReader::RowHandler& handler) {
+                Rules::List(*m_store, columns, handler);
+            },
+            true, *this);
+    });
 }
 
 void TForm1::AddGroup() {
@@ -157,7 +169,7 @@ void TForm1::DeleteCode() {
     }
     Guarded([&] {
         if (AskYesNo("确定要删除该代码吗？")) {
-            RecordCommands::DeleteCode(*m_dm, lvCode->Model()->Key(row).toLongLong());
+            Codes::Delete(*m_store, lvCode->Model()->Key(row).toLongLong());
             LoadCodeList();
         }
     });
@@ -170,7 +182,7 @@ void TForm1::DeleteRule() {
     }
     Guarded([&] {
         if (AskYesNo("是否删除该规则？")) {
-            RecordCommands::DeleteRule(*m_dm, lvRuleList->Model()->Key(row).toLongLong());
+            Rules::Delete(*m_store, lvRuleList->Model()->Key(row).toLongLong());
             ShowInfo("删除成功！");
             LoadRuleList();
             LoadRuleCombos();
@@ -198,7 +210,7 @@ void TForm1::DeleteArticles(bool all) {
         if (!AskYesNo(all ? "确定要删除全部的文章吗？" : "确定要删除选择的文章吗？")) {
             return;
         }
-        RecordCommands::DeleteArticles(*m_dm, keys);
+        Articles::Delete(*m_store, keys);
         ShowInfo("删除文章成功!");
         LoadArticleList();
     });
@@ -219,13 +231,13 @@ bool TForm1::RunDialog(TEditorDialog& dialog) {
 
 void TForm1::OpenProductEditor() {
     const int row = lvAList->SelectedRow();
-    if (row < 0 || !m_dm) {
+    if (row < 0 || !m_store) {
         return;
     }
     Guarded([&] {
         const qint64 product = lvAList->Model()->Key(row).toLongLong();
-        TForm7 dialog(*this, *m_dm, product,
-                      TForm7::Read(*m_dm, product, lvAList->Model()->Raw(row, 1)), this);
+        TForm7 dialog(*this, *m_store, product,
+                      TForm7::Read(*m_store, product, lvAList->Model()->Raw(row, 1)), this);
         if (RunDialog(dialog)) {
             LoadProductList();
         }
@@ -234,12 +246,12 @@ void TForm1::OpenProductEditor() {
 
 void TForm1::OpenRuleEditor(bool newRule) {
     const int row = newRule ? -1 : lvRuleList->SelectedRow();
-    if ((!newRule && row < 0) || !m_dm) {
+    if ((!newRule && row < 0) || !m_store) {
         return;
     }
     Guarded([&] {
         const TRecordListModel* model = lvRuleList->Model();
-        TForm2 dialog(*this, *m_dm, newRule ? 0 : model->Key(row).toLongLong(),
+        TForm2 dialog(*this, *m_store, newRule ? 0 : model->Key(row).toLongLong(),
                       newRule ? QString() : model->Raw(row, 1),
                       newRule ? QString() : model->Raw(row, 2), this);
         if (RunDialog(dialog)) {
@@ -251,13 +263,13 @@ void TForm1::OpenRuleEditor(bool newRule) {
 
 void TForm1::OpenCodeEditor() {
     const int row = lvCode->SelectedRow();
-    if (row < 0 || !m_dm) {
+    if (row < 0 || !m_store) {
         return;
     }
     // Opening the code editor fails without a message.
     try {
         const TRecordListModel* model = lvCode->Model();
-        TForm17 dialog(*this, *m_dm, model->Key(row).toLongLong(), model->Raw(row, 1),
+        TForm17 dialog(*this, *m_store, model->Key(row).toLongLong(), model->Raw(row, 1),
                        model->Raw(row, 3), this);
         if (RunDialog(dialog)) {
             LoadCodeList();
@@ -268,14 +280,14 @@ void TForm1::OpenCodeEditor() {
 
 void TForm1::OpenArticleEditor() {
     const int row = lvAticles->SelectedRow();
-    if (row < 0 || !m_dm) {
+    if (row < 0 || !m_store) {
         return;
     }
     // Opening the article editor fails without a message.
     try {
         const TRecordListModel* model = lvAticles->Model();
         TForm3 dialog(
-            *this, *m_dm, model->Key(row).toLongLong(),
+            *this, *m_store, model->Key(row).toLongLong(),
             {model->Raw(row, 1), model->Flag(row, 3), model->Flag(row, 4), model->Flag(row, 5)},
             this);
         if (RunDialog(dialog)) {

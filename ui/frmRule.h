@@ -10,7 +10,7 @@ class QPlainTextEdit;
 class TForm2 : public TEditorDialog {
     Q_OBJECT
   public:
-    TForm2(TWindow& window, TDM1& dm, qint64 rule, QString name, QString code,
+    TForm2(TWindow& window, TStore& store, qint64 rule, QString name, QString code,
            QWidget* parent = nullptr);
 
     // The 26 lines of the placeholder list.

@@ -9,7 +9,6 @@
 #include "engine/OutsideHosts.h"
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "store/dm.h"
 #include "tests/support/RecordingWindow.h"

@@ -7,7 +7,6 @@
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
 #include "store/RecordCommands.h"
-#include "store/Statements.h"
 #include "store/dm.h"
 #include "tests/support/CliFixture.h"
 

@@ -1,5 +1,4 @@
 #include "store/Accounts.h"
-#include "store/Statements.h"
 #include "store/TextFunctions.h"
 #include "tests/store/StoreFixture.h"
 

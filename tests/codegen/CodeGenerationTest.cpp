@@ -3,7 +3,6 @@
 #include "codegen/CodeGeneration.h"
 #include "codegen/CodeTemplate.h"
 #include "store/AppFolder.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "tests/store/StoreFixture.h"
 #include "tests/support/RecordingWindow.h"

@@ -15,7 +15,6 @@
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
 #include "store/Connection.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "store/dm.h"
 #include "tests/support/RecordingWindow.h"

@@ -17,6 +17,7 @@
 
 #include "engine/Gbk.h"
 #include "engine/HTTPtask.h"
+#include "engine/ThreadPool.h"
 #include "engine/OutsideHosts.h"
 #include "sites/SitesServer.h"
 #include "tests/support/TestSupport.h"
@@ -69,24 +70,23 @@ class ProbeTask : public THTTPtask {
   public:
     std::function<void(ProbeTask&)> Script;
 
-    using THTTPtask::HttpGet;
-    using THTTPtask::HttpPost;
-
   protected:
     void Process() override { Script(*this); }
 };
 
-class ProbePool : public THTTPtaskPool {
+class ProbePool : public TThreadPool {
   public:
     std::function<void(ProbeTask&)> Script;
+    int ReadTimeout = 50000;
     ProbePool() {
         WorkerClass = [] { return std::make_unique<ProbeTask>(); };
     }
 
   protected:
-    void PrepareWorker(int slot, TTaskRecord& record) override {
-        THTTPtaskPool::PrepareWorker(slot, record);
-        static_cast<ProbeTask*>(WorkerAt(slot))->Script = Script;
+    void PrepareWorker(int slot, TTaskRecord&) override {
+        auto* worker = static_cast<ProbeTask*>(WorkerAt(slot));
+        worker->ReadTimeout = ReadTimeout;
+        worker->Script = Script;
     }
 };
 

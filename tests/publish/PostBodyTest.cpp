@@ -3,7 +3,6 @@
 #include <QDir>
 
 #include "publish/PostBody.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "store/dm.h"
 #include "tests/support/TestSupport.h"

@@ -13,7 +13,6 @@
 #include "sites/BlogPages.h"
 #include "sites/SitesServer.h"
 #include "store/Accounts.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "store/dm.h"
 #include "tests/support/RecordingWindow.h"

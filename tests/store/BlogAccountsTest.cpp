@@ -1,7 +1,6 @@
 #include <QList>
 
 #include "store/Accounts.h"
-#include "store/Statements.h"
 #include "store/TextFunctions.h"
 #include "tests/store/StoreFixture.h"
 

@@ -6,7 +6,6 @@
 
 #include "store/AppFolder.h"
 #include "store/Connection.h"
-#include "store/Statements.h"
 #include "store/StoreError.h"
 #include "tests/store/StoreFixture.h"
 

@@ -2,7 +2,6 @@
 #include <thread>
 #include <vector>
 
-#include "store/Statements.h"
 #include "store/StoreError.h"
 #include "tests/store/StoreFixture.h"
 

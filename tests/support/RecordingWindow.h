@@ -9,7 +9,7 @@
 #include "engine/Run.h"
 #include "engine/Window.h"
 
-// A window for tests: records every log line, message and button change, and answers AskYesNo
+// A window for tests: records every log line, message and run state change, and answers AskYesNo
 // from a script (Yes when the script has run out).
 class RecordingWindow : public TWindow {
   public:
@@ -31,9 +31,15 @@ class RecordingWindow : public TWindow {
         return answer;
     }
     void ShowSystemError() override { ++SystemErrors; }
-    void SetHarvestRunning(bool running) override { Running.Harvest = running; }
-    void SetCollectRunning(bool running) override { Running.Collect = running; }
-    void SetPostRunning(bool running) override { Running.Post = running; }
+    // Records the run's log lines, progress and running state, as the main window shows them.
+    void Attach(TRun& run) {
+        ShowRunIn(run, *this);
+        bool* flag = run.LogChannel() == TLog::Collect ? &Running.Collect
+                     : run.LogChannel() == TLog::Post  ? &Running.Post
+                                                       : &Running.Harvest;
+        QObject::connect(&run, &TRun::RunningChanged, &run,
+                         [flag](bool running) { *flag = running; });
+    }
     void ProcessEvents() override {
         ++EventPumps;
         if (OnProcessEvents) {

@@ -10,7 +10,6 @@
 #include <QWebEngineProfile>
 
 #include "engine/Run.h"
-#include "store/Statements.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
 #include "ui/RecordList.h"

@@ -9,7 +9,6 @@
 
 #include "codegen/CodeTemplate.h"
 #include "store/AppFolder.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"

@@ -16,7 +16,6 @@
 #include "store/AppFolder.h"
 #include "store/Connection.h"
 #include "store/RememberLogin.h"
-#include "store/Statements.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
 #include "ui/GroupTree.h"

@@ -5,7 +5,6 @@
 #include <QSpinBox>
 
 #include "store/Accounts.h"
-#include "store/Statements.h"
 #include "store/TextFile.h"
 #include "tests/ui/UiSupport.h"
 

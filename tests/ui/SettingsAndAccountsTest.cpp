@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "store/Accounts.h"
-#include "store/Statements.h"
 #include "store/TextFunctions.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/AccountPanel.h"

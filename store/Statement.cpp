@@ -1,4 +1,4 @@
-#include "store/Query.h"
+#include "store/Statement.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include "store/Connection.h"
+#include "store/Store.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -47,43 +48,30 @@ QString ToPositional(const QString& text, QStringList& names) {
 
 }  // namespace
 
-TQuery::TQuery(QString connectionName) : m_connection(std::move(connectionName)) {}
+TStatement::TStatement(const TStore& store, QString text)
+    : m_connection(store.ConnectionName()), m_text(std::move(text)) {}
 
-void TQuery::Clear() {
-    m_text.clear();
-    m_params.clear();
-    Close();
-}
-
-void TQuery::Add(const QString& text) {
-    m_text += text;
-}
-
-void TQuery::SetParam(const QString& name, const QVariant& value) {
+TStatement& TStatement::Bind(const QString& name, const QVariant& value) {
     QString key = name.startsWith(':') ? name.mid(1) : name;
     if (value.typeId() == QMetaType::Bool) {
         m_params.insert(key.toLower(), value.toBool() ? -1 : 0);
     } else {
         m_params.insert(key.toLower(), value);
     }
+    return *this;
 }
 
-void TQuery::Open() {
+TStatement& TStatement::Open() {
     Run(true);
+    return *this;
 }
 
-void TQuery::ExecSQL() {
+TStatement& TStatement::Exec() {
     Run(false);
+    return *this;
 }
 
-void TQuery::Close() {
-    m_rows.clear();
-    m_fieldNames.clear();
-    m_fieldIndex.clear();
-    m_row = 0;
-}
-
-QVariant TQuery::FieldByName(const QString& name) const {
+QVariant TStatement::FieldByName(const QString& name) const {
     const auto it = m_fieldIndex.constFind(name.toLower());
     if (it == m_fieldIndex.constEnd()) {
         throw StoreError("no column " + name);
@@ -91,15 +79,18 @@ QVariant TQuery::FieldByName(const QString& name) const {
     return Field(*it);
 }
 
-QVariant TQuery::Field(int index) const {
+QVariant TStatement::Field(int index) const {
     if (Eof() || index < 0 || index >= static_cast<int>(m_rows[m_row].size())) {
         throw StoreError(QString("no value at column %1").arg(index));
     }
     return m_rows[m_row][index];
 }
 
-void TQuery::Run(bool select) {
-    Close();
+void TStatement::Run(bool select) {
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_fieldIndex.clear();
+    m_row = 0;
     QSqlDatabase db = StoreConnection::Open(m_connection);
     QStringList names;
     const QString positional = ToPositional(m_text, names);
@@ -136,7 +127,7 @@ void TQuery::Run(bool select) {
             m_rows.push_back(std::move(row));
         }
         if (query.lastError().isValid()) {
-            Close();
+            m_rows.clear();
             throw StoreError(query.lastError().text() + " in: " + m_text);
         }
     } else {
@@ -144,4 +135,22 @@ void TQuery::Run(bool select) {
         m_lastInsertId = query.lastInsertId().isValid() ? query.lastInsertId().toLongLong() : -1;
     }
     query.finish();
+}
+
+TTransaction::TTransaction(const TStore& store) : m_store(store) {
+    TStatement(m_store, "BEGIN").Exec();
+}
+
+TTransaction::~TTransaction() {
+    if (m_open) {
+        try {
+            TStatement(m_store, "ROLLBACK").Exec();
+        } catch (...) {
+        }
+    }
+}
+
+void TTransaction::Commit() {
+    TStatement(m_store, "COMMIT").Exec();
+    m_open = false;
 }

@@ -1,0 +1,60 @@
+#include "collect/ArticlePageTask.h"
+
+#include <algorithm>
+
+#include "collect/CollectTexts.h"
+#include "engine/Pattern.h"
+#include "store/TextFile.h"
+
+namespace {
+
+constexpr int kContentOptions = TPattern::CaseInsensitive | TPattern::MultiLine | TPattern::DotAll;
+
+}  // namespace
+
+TArticlePageReport::TResult TArticlePageTask::Classify(QString page) const {
+    using TResult = TArticlePageReport::TResult;
+    // The page is handed on rather than copied: at most two copies of it live at once.
+    const bool blank = std::all_of(page.cbegin(), page.cend(), [](QChar c) { return c.isSpace(); });
+    if (blank) {
+        return TResult::Missing;
+    }
+    QByteArray utf8 = page.toUtf8();
+    page = QString();
+    QString content = TPattern::Cached(Shared.ContentPattern, kContentOptions).FirstGroupUtf8(utf8);
+    utf8 = QByteArray();
+    if (content.isEmpty()) {
+        return TResult::Missing;
+    }
+    for (const QString& signature : CollectTexts::AffiliateSignatures()) {
+        if (content.contains(signature, Qt::CaseSensitive)) {
+            return TResult::Affiliate;
+        }
+    }
+    TextFile::Write(TextFile::ArticlePath(Job.AId), std::move(content).trimmed());
+    return TResult::Stored;
+}
+
+void TArticlePageTask::Process() {
+    Utf8Response = Shared.Utf8;
+    HttpGet(Job.Link);
+    if (LastAborted) {
+        return;
+    }
+    TArticlePageReport report;
+    report.AId = Job.AId;
+    if (LastUnreachable) {
+        report.Result = TArticlePageReport::TResult::Unreachable;
+    } else {
+        try {
+            report.Result = Classify(std::move(Response));
+        } catch (const std::exception& e) {
+            // A file that cannot be written or a page the pattern gives up on: the article is
+            // not marked, so the next run takes it again.
+            report.Result = TArticlePageReport::TResult::Unstored;
+            report.Reason = QString::fromUtf8(e.what());
+        }
+    }
+    Response.clear();
+    Hand(report);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "engine/HTTPtask.h"
+#include "engine/ThreadPool.h"
+#include "engine/WindowThread.h"
+
+// A network job's worker: the record it was given (moved in, never copied field by field), the
+// settings every worker of its pool shares, and a typed hand-over of its reports to the window
+// thread. A job names its three types and writes Process.
+//
+// Report waits until the handler has run on the window thread, so one worker's reports arrive
+// in order and a report's texts travel whole: nothing a page holds can shift a field.
+template <class RecordT, class SettingsT, class ReportT>
+class TJob : public THTTPtask {
+  public:
+    using Record = RecordT;
+    using Settings = SettingsT;
+    using Report = ReportT;
+    using ReportHandler = std::function<void(const Report&)>;
+
+    Record Job;
+    Settings Shared;
+    ReportHandler OnReport;
+
+  protected:
+    void Hand(const Report& report) {
+        WindowThread::RunOnWindowThread([this, &report] {
+            if (OnReport) {
+                OnReport(report);
+            }
+        });
+    }
+};
+
+// The pool of one job: up to ThreadCount workers of Task, each given the next record, the
+// shared settings, the read time-out and the report handler. Window thread only.
+template <class Task>
+class TJobPool : public TThreadPool {
+  public:
+    using Record = typename Task::Record;
+    using Settings = typename Task::Settings;
+    using ReportHandler = typename Task::ReportHandler;
+
+    TJobPool() {
+        WorkerClass = [] { return std::make_unique<Task>(); };
+    }
+
+    Settings Shared;
+    int ReadTimeout = 50000;
+    ReportHandler OnReport;
+
+    void Add(Record record) {
+        AddTask(m_next++, std::make_unique<TPayload>(std::move(record)));
+    }
+
+  protected:
+    void PrepareWorker(int slot, TTaskRecord& record) override {
+        auto* worker = static_cast<Task*>(WorkerAt(slot));
+        worker->ReadTimeout = ReadTimeout;
+        worker->Shared = Shared;
+        worker->OnReport = OnReport;
+        worker->Job = std::move(static_cast<TPayload&>(*record.Data).Value);
+    }
+
+  private:
+    struct TPayload : TTaskPayload {
+        explicit TPayload(Record value) : Value(std::move(value)) {}
+        Record Value;
+    };
+    int m_next = 0;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <mutex>
+
+#include "engine/JobPool.h"
+
+// What a publishing run hands every posting task unchanged, read from the tab at its start.
+struct TPostSettings {
+    int PostNum = 2;
+    int ProductNum = 8;
+    QString RCode;
+    bool IsXjc = true;
+    bool IsWzl = true;
+    bool IsRandom = true;
+    // The pauses that pace the services: before every Sina article, after every NetEase one.
+    int SinaWaitMs = 60000;
+    int NetEasePauseMs = 5000;
+};
+
+// One account's task record.
+struct TPostAccount {
+    qint64 UId = 0;
+    QString BlogUserName;
+    QString BlogPassWord;  // plain
+    int BlogType = -1;     // a record without an account ends at once
+};
+
+// One step of a posting task, as the publishing log tells it.
+struct TPostReport {
+    enum class TStep {
+        BeginLogin,    // Text: the service's name
+        Login,         // Text: the service's name; Success: logged in
+        Wait,          // Text: the seconds of the pause before the article
+        TextLinks,     // Text: the article's title
+        SimilarWords,  // Text: the article's title
+        Post,          // Text: the post's title; Success: posted
+        Unmarked,      // Text: the post's title and why its posting mark was not stored
+    };
+    TStep Step = TStep::Post;
+    QString User;
+    QString Text;
+    bool Success = false;
+};
+
+// Serves one blog account on its worker thread: its own store connection, the two word
+// libraries, the log-in, the articles this account has not posted yet, and per article the
+// post's build, the post, the report and, on success, the posting mark. Every step is reported;
+// the password never is. Stop ends the task before its next article or during a pause; an
+// article whose post has begun is finished and recorded. Abort comes from the window thread.
+class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
+  public:
+    // Ends a pause at once; cuts the open request unless it is an article's post.
+    void Abort() override;
+
+  protected:
+    void Process() override;
+
+  private:
+    // Waits, ending early on Stop; false when stopped.
+    bool Pause(int ms);
+    // Enters an article's post, unless Stop came first.
+    bool BeginPost();
+    void EndPost();
+    void Report(TPostReport::TStep step, const QString& text, bool success);
+
+    std::mutex m_stopLock;
+    std::condition_variable m_stopSignal;
+    bool m_posting = false;
+};

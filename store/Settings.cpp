@@ -1,0 +1,19 @@
+#include "store/Settings.h"
+
+#include "store/Sql.h"
+#include "store/Statement.h"
+#include "store/Store.h"
+
+namespace Settings {
+
+QString Read(TStore& store, const QString& key) {
+    TStatement q(store, Sql::kReadSetting);
+    q.Bind("ParamName", key).Open();
+    return q.RecordCount() > 0 ? q.Field(0).toString() : QString();
+}
+
+void Save(TStore& store, const QString& key, const QString& value) {
+    TStatement(store, Sql::kSaveSetting).Bind("Content", value).Bind("ParamName", key).Exec();
+}
+
+}  // namespace Settings

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class TStore;
+
+// The settings rows (Q_SysParams): the two word libraries. Each function raises StoreError.
+namespace Settings {
+
+inline constexpr char kSimilarWords[] = "XJCK";
+inline constexpr char kTextLinks[] = "WZLK";
+
+// A setting's value; empty when the row is missing.
+QString Read(TStore& store, const QString& key);
+// Changes an existing row only.
+void Save(TStore& store, const QString& key, const QString& value);
+
+}  // namespace Settings

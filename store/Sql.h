@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QString>
+
+// Every statement the system runs on the store, by table, for the gateways of store/ alone.
+// Every value is a named parameter (":Name"); booleans are bound as the Yes/No integers -1 and
+// 0. Lists and feeds read their rows in key order, the order in which the rows were added,
+// whatever index the engine chooses. What is particular to SQLite is marked "engine:".
+namespace Sql {
+
+// Q_TaokeGroup. :gname, :GId.
+inline constexpr char kGroups[] = "SELECT GId,GName FROM Q_TaokeGroup ORDER BY GId";
+inline constexpr char kAddGroup[] = "INSERT INTO Q_TaokeGroup(GName)VALUES(:gname)";
+// engine: LIMIT
+inline constexpr char kNewestGroup[] =
+    "SELECT GId,GName FROM Q_TaokeGroup ORDER BY GId DESC LIMIT 1";
+inline constexpr char kRenameGroup[] = "UPDATE Q_TaokeGroup SET GName = :gname WHERE GId = :GId";
+inline constexpr char kDeleteGroup[] = "DELETE FROM Q_TaokeGroup WHERE GId = :GId";
+inline constexpr char kCountGroups[] = "SELECT COUNT(*) FROM Q_TaokeGroup";
+
+// Q_Aticles, the products. :GId, :AId, :ATaokeCode and the product's fields.
+inline constexpr char kProductExists[] =
+    "SELECT COUNT(*) FROM Q_Aticles WHERE GId = :GId AND ATaokeCode = :ATaokeCode";
+inline constexpr char kAddProduct[] =
+    "INSERT INTO Q_Aticles(GId,ATitle,ADetailLink,AImageLink,ATaokeCode,APrice,AYongjin,"
+    "ATuiCount,IsShop)VALUES(:GId,:ATitle,:ADetailLink,:AImageLink,:ATaokeCode,:APrice,:AYongjin,"
+    ":ATuiCount,:IsShop)";
+inline constexpr char kRefreshProduct[] =
+    "UPDATE Q_Aticles SET ATitle = :ATitle,ADetailLink = :ADetailLink,AImageLink = :AImageLink,"
+    "APrice = :APrice,AYongjin = :AYongjin,ATuiCount = :ATuiCount WHERE GId = :GId AND "
+    "ATaokeCode = :ATaokeCode";
+inline constexpr char kProductsToFetch[] =
+    "SELECT * FROM Q_Aticles WHERE GId = :GId AND IsChuli = 0 ORDER BY AId DESC";
+inline constexpr char kFetchSucceeded[] =
+    "UPDATE Q_Aticles SET ATaokeLink = :ATaokeLink,AHtmlContent = :AHtmlContent,IsChuli = -1,"
+    "IsSuccess = -1 WHERE AId = :AId";
+inline constexpr char kFetchFailed[] =
+    "UPDATE Q_Aticles SET IsChuli = -1,IsSuccess = 0 WHERE AId = :AId";
+inline constexpr char kProduct[] = "SELECT * FROM Q_Aticles WHERE AId = :AId";
+inline constexpr char kSaveProduct[] =
+    "UPDATE Q_Aticles SET ATitle = :ATitle,AHtmlContent = :AHtmlContent,AImageLink = "
+    ":AImageLink,ATaokeLink = :ATaokeLink WHERE AId = :AId";
+// engine: random(), LIMIT
+inline constexpr char kRandomProducts[] =
+    "SELECT * FROM Q_Aticles WHERE IsChuli = -1 AND IsSuccess = -1 ORDER BY random() LIMIT "
+    ":Count";
+inline constexpr char kProductList[] = "SELECT * FROM Q_Aticles  WHERE GId = :GId ORDER BY AId";
+inline constexpr char kDeleteGroupProducts[] = "DELETE FROM Q_Aticles WHERE GId = :GId";
+inline constexpr char kDeleteFailedProducts[] =
+    "DELETE FROM Q_Aticles WHERE GId = :GId  AND IsSuccess = 0";
+inline constexpr char kCountProducts[] = "SELECT COUNT(*) FROM Q_Aticles";
+
+// Q_QAticles, the articles. :GId, :AId, :ATitle, :ALink.
+inline constexpr char kArticleTitleInGroup[] =
+    "SELECT AId FROM Q_QAticles WHERE ATitle = :kqtitle AND GId = :GId";
+inline constexpr char kAddArticle[] =
+    "INSERT INTO Q_QAticles(GId,ATitle,ALink)VALUES(:GId,:ATitle,:ALink)";
+inline constexpr char kRefreshArticle[] =
+    "UPDATE Q_QAticles SET ATitle = :ATitle,ALink = :ALink WHERE ALink = :kqlink AND GId = :GId";
+inline constexpr char kArticlesToFetch[] =
+    "SELECT AId,GId,ALink FROM Q_QAticles WHERE IsChuli = 0 AND GId = :GId ORDER BY AId";
+inline constexpr char kContentStored[] =
+    "UPDATE Q_QAticles SET  IsChuli = -1,IsPost = -1,IsSuccess = -1 WHERE AId = :AId";
+inline constexpr char kContentFailed[] =
+    "UPDATE Q_QAticles SET IsChuli = -1,IsSuccess = 0,IsPost = 0 WHERE AId = :AId";
+inline constexpr char kArticle[] = "SELECT * FROM Q_QAticles WHERE AId = :AId";
+inline constexpr char kSaveArticle[] =
+    "UPDATE Q_QAticles SET ATitle = :ATitle,IsPost = :IsPost,IsChuli = :IsChuli,IsSuccess = "
+    ":IsSuccess WHERE AId = :AId";
+inline constexpr char kArticleList[] = "SELECT * FROM Q_QAticles  WHERE GId = :GId ORDER BY AId";
+inline constexpr char kDeleteArticle[] = "DELETE FROM Q_QAticles WHERE AId = :AId";
+// engine: random(), LIMIT
+inline QString UnpostedArticles(bool random) {
+    return QString("SELECT AId,ATitle FROM Q_QAticles WHERE IsPost = -1 AND AId NOT IN (SELECT "
+                   "QAId FROM Q_AUMapping WHERE UId = :UId) ORDER BY ") +
+           (random ? "random()" : "AId") + " LIMIT :Count";
+}
+inline constexpr char kCountArticles[] = "SELECT COUNT(*) FROM Q_QAticles";
+
+// Q_TaokeCode. :TTitle, :TCode, :Gid, :TId.
+inline constexpr char kAddCode[] = "INSERT INTO Q_TaokeCode(TTitle,TCode,Gid)VALUES(:TTitle,:TCode,:Gid)";
+inline constexpr char kSaveCode[] =
+    "UPDATE Q_TaokeCode SET TTitle = :TTitle,TCode = :TCode WHERE TId = :TId";
+inline constexpr char kDeleteCode[] = "DELETE FROM Q_TaokeCode WHERE TId = :TId";
+inline constexpr char kCode[] = "SELECT * FROM Q_TaokeCode WHERE TId = :TId";
+inline constexpr char kCodeList[] = "SELECT * FROM Q_TaokeCode WHERE Gid = :Gid ORDER BY TId";
+inline constexpr char kCountCodes[] = "SELECT COUNT(*) FROM Q_TaokeCode";
+
+// Q_Rules. :Rname, :RCode, :RId.
+inline constexpr char kRules[] = "SELECT RId,RName,RCode FROM Q_Rules ORDER BY RId";
+inline constexpr char kRuleList[] = "SELECT * FROM Q_Rules ORDER BY RId";
+inline constexpr char kAddRule[] = "INSERT INTO Q_Rules(RName,RCode)VALUES(:Rname,:RCode)";
+inline constexpr char kSaveRule[] = "UPDATE Q_Rules SET RName = :Rname,RCode = :RCode WHERE RId = :RId";
+inline constexpr char kDeleteRule[] = "DELETE FROM Q_Rules WHERE RId = :RId";
+
+// Q_BlogUsers. A typed account name is bound as :BlogUserNamePart, made by LikeContains, so it
+// matches literally and a quote in it is just a character.
+inline QString LikeContains(QString text) {
+    text.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    return "%" + text + "%";
+}
+// group < 1 means every group; !byName means no name condition.
+inline QString AccountFilter(qint64 group, bool byName) {
+    QString filter;
+    if (group > 0) {
+        filter = " WHERE GId = :GId ";
+    }
+    if (byName) {
+        filter += (group > 0 ? " AND" : " WHERE") +
+                  QString(" BlogUserName LIKE :BlogUserNamePart ESCAPE '\\' ");
+    }
+    return filter;
+}
+inline QString AccountList(qint64 group, bool byName) {
+    return "SELECT * FROM Q_BlogUsers " + AccountFilter(group, byName) + " ORDER BY UId";
+}
+inline QString DeleteListedAccounts(qint64 group, bool byName) {
+    return "DELETE FROM Q_BlogUsers " + AccountFilter(group, byName);
+}
+// The account panel's list: the password column holds :Mask, never the stored text.
+inline QString MaskedAccountList(qint64 group, bool byName) {
+    return "SELECT UId,BlogType,BlogUserName,:Mask AS BlogPassWord,BlogTitle,Active,GId FROM "
+           "Q_BlogUsers " +
+           AccountFilter(group, byName) + " ORDER BY UId";
+}
+inline constexpr char kActiveAccounts[] =
+    "SELECT * FROM Q_BlogUsers WHERE Active = -1 AND GId = :GId ORDER BY UId";
+inline constexpr char kAccount[] = "SELECT * FROM Q_BlogUsers WHERE UId = :UId";
+inline constexpr char kAddAccount[] =
+    "INSERT INTO Q_BlogUsers(GId,BlogType,BlogUserName,BlogPassWord,BlogTitle,Active)VALUES(:GId,"
+    ":BlogType,:BlogUserName,:BlogPassWord,:BlogTitle,:Active)";
+inline constexpr char kSaveAccount[] =
+    "UPDATE Q_BlogUsers SET GId = :GId,BlogType = :BlogType,BlogUserName = :BlogUserName,"
+    "BlogPassWord = :BlogPassWord,BlogTitle = :BlogTitle,Active = :Active WHERE UId = :UId";
+inline constexpr char kDeleteAccount[] = "DELETE FROM Q_BlogUsers WHERE UId = :UId ";
+inline constexpr char kCountAccounts[] = "SELECT COUNT(*) FROM Q_BlogUsers";
+inline constexpr char kStoredPasswords[] = "SELECT BlogPassWord FROM Q_BlogUsers ORDER BY UId";
+
+// Q_AUMapping, the posting marks. :QAId, :UId.
+inline constexpr char kMarkPosted[] = "INSERT INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId)";
+inline constexpr char kCountMarks[] = "SELECT COUNT(*) FROM Q_AUMapping";
+inline constexpr char kMarksOf[] = "SELECT QAId FROM Q_AUMapping WHERE UId = :UId ORDER BY QAId";
+
+// Q_SysParams. :ParamName (the key); :Content for the value.
+inline constexpr char kReadSetting[] = "SELECT ParamValue FROM Q_SysParams WHERE ParamName = :ParamName";
+inline constexpr char kSaveSetting[] =
+    "UPDATE Q_SysParams SET ParamValue = :Content WHERE ParamName = :ParamName";
+
+}  // namespace Sql

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+class TStore;
+
+// One statement of a gateway function, on the caller's store: bind the named parameters
+// (":Name", by name ignoring case), then Open a SELECT or Exec anything else. Open reads every
+// row at once, so RecordCount is known before the first row is read and no read stays open on
+// the connection between statements. Failures raise StoreError. Lives inside one call on the
+// thread that owns the store's connection.
+class TStatement {
+  public:
+    TStatement(const TStore& store, QString text);
+    TStatement(const TStatement&) = delete;
+    TStatement& operator=(const TStatement&) = delete;
+
+    const QString& Text() const { return m_text; }
+
+    // Booleans are stored as the Yes/No integers -1 and 0.
+    TStatement& Bind(const QString& name, const QVariant& value);
+
+    TStatement& Open();
+    TStatement& Exec();
+
+    int RecordCount() const { return static_cast<int>(m_rows.size()); }
+    bool Eof() const { return m_row >= m_rows.size(); }
+    void First() { m_row = 0; }
+    void Next() { ++m_row; }
+    QVariant FieldByName(const QString& name) const;
+    QVariant Field(int index) const;
+    QStringList FieldNames() const { return m_fieldNames; }
+    // The key the store gave the row of the last INSERT.
+    qint64 LastInsertId() const { return m_lastInsertId; }
+    int RowsAffected() const { return m_rowsAffected; }
+
+  private:
+    void Run(bool select);
+
+    QString m_connection;
+    QString m_text;
+    QHash<QString, QVariant> m_params;  // lower-case name -> value
+    std::vector<std::vector<QVariant>> m_rows;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex;  // lower-case name -> column
+    size_t m_row = 0;
+    qint64 m_lastInsertId = -1;
+    int m_rowsAffected = 0;
+};
+
+// Statements between construction and Commit go in together; without Commit they are rolled
+// back. On the caller's store, within one call.
+class TTransaction {
+  public:
+    explicit TTransaction(const TStore& store);
+    ~TTransaction();
+    TTransaction(const TTransaction&) = delete;
+    TTransaction& operator=(const TTransaction&) = delete;
+    void Commit();
+
+  private:
+    const TStore& m_store;
+    bool m_open = true;
+};

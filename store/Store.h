@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// A connection to the store for the thread that makes it: opened with its first statement on
+// that thread and closed with the object. The window thread keeps one for its lifetime; each
+// posting task has its own. Every gateway function (groups, products, articles, codes, rules,
+// accounts, posting marks, settings) takes the caller's store and runs statements of its own on
+// it; nothing of a statement outlives the call. Used on its own thread only.
+class TStore {
+  public:
+    TStore();
+    ~TStore();
+    TStore(const TStore&) = delete;
+    TStore& operator=(const TStore&) = delete;
+
+    const QString& ConnectionName() const { return m_connection; }
+
+  private:
+    QString m_connection;
+};
