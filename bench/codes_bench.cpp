@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +16,10 @@
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
 #include "store/Connection.h"
-#include "store/RecordCommands.h"
-#include "store/dm.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Statement.h"
+#include "store/Store.h"
 
 namespace {
 
@@ -38,13 +38,6 @@ class BenchWindow : public TWindow {
     void ShowInfo(const QString&) override {}
     bool AskYesNo(const QString&) override { return true; }
     void ShowSystemError() override { ++errors; }
-    void SetHarvestRunning(bool running) override {
-        if (!running) {
-            loop.quit();
-        }
-    }
-    void SetCollectRunning(bool) override {}
-    void SetPostRunning(bool) override {}
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 
     QEventLoop loop;
@@ -52,33 +45,31 @@ class BenchWindow : public TWindow {
     int errors = 0;
 };
 
-void Queue(TDM1& dm, qint64 group) {
-    QSqlDatabase db = StoreConnection::Open(dm.ConnectionName());
-    QSqlQuery q(db);
-    q.exec("DELETE FROM Q_Aticles");
-    q.exec("BEGIN");
-    q.prepare(
-        "INSERT INTO Q_Aticles(GId,ATitle,ADetailLink,AImageLink,ATaokeCode,APrice,AYongjin,"
-        "ATuiCount,IsShop) VALUES(?,?,?,?,?,?,?,?,0)");
+// A group of its own for each run, its products queued as a harvest stores them.
+qint64 Queue(TStore& store) {
+    const qint64 group = Groups::Add(store, "bench").value_or(0);
+    TTransaction seeding(store);
     for (int i = 0; i < kProducts; ++i) {
         const QString id = QString::number(36000000000LL + i);
-        q.addBindValue(group);
-        q.addBindValue(QString("商品%1").arg(i));
-        q.addBindValue("http://item.taobao.com/item.htm?id=" + id);
-        q.addBindValue("http://img.alimama.cn/bao/uploaded/" + id + ".svg");
-        q.addBindValue(id);
-        q.addBindValue("19.90");
-        q.addBindValue("1.20");
-        q.addBindValue("5");
-        q.exec();
+        Products::Add(store, group, false,
+                      {"http://item.taobao.com/item.htm?id=" + id,
+                       "http://img.alimama.cn/bao/uploaded/" + id + ".svg",
+                       QString("商品%1").arg(i), id, "5", "19.90", "1.20"});
     }
-    q.exec("COMMIT");
+    seeding.Commit();
+    return group;
 }
 
-double RunCodes(TDM1& dm, qint64 group) {
-    Queue(dm, group);
+double RunCodes(TStore& store) {
+    const qint64 group = Queue(store);
     BenchWindow window;
-    TCodeFetchRun run(window, dm);
+    TCodeFetchRun run(window, store);
+    ShowRunIn(run, window);
+    QObject::connect(&run, &TRun::RunningChanged, &window.loop, [&window](bool running) {
+        if (!running) {
+            window.loop.quit();
+        }
+    });
     QElapsedTimer timer;
     timer.start();
     run.Start(group, QString::fromStdString(AlimamaSessionCookie("demo")), true);
@@ -105,13 +96,12 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     AppFolder::Set(dir.path() + "/data");
     AppFolder::EnsureLayout();
-    TDM1 dm;
-    const qint64 group = RecordCommands::AddGroup(dm, "bench").value_or(0);
+    TStore store;
 
     const double ideal = static_cast<double>(kProducts) / kWorkers * kRequests * kDelayMs;
     double wall = 1e18;
     for (int r = 0; r < kRepeats; ++r) {
-        wall = std::min(wall, RunCodes(dm, group));
+        wall = std::min(wall, RunCodes(store));
     }
     std::printf(
         "codes %d products, %d workers, %d requests of %d ms each: %.0f ms, ideal %.0f ms\n",

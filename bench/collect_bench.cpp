@@ -8,8 +8,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +19,10 @@
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
 #include "store/Connection.h"
-#include "store/RecordCommands.h"
-#include "store/dm.h"
+#include "store/Articles.h"
+#include "store/Groups.h"
+#include "store/Statement.h"
+#include "store/Store.h"
 
 namespace {
 
@@ -41,13 +41,6 @@ class BenchWindow : public TWindow {
     void ShowInfo(const QString&) override {}
     bool AskYesNo(const QString&) override { return true; }
     void ShowSystemError() override { ++errors; }
-    void SetHarvestRunning(bool) override {}
-    void SetCollectRunning(bool running) override {
-        if (!running) {
-            loop.quit();
-        }
-    }
-    void SetPostRunning(bool) override {}
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 
     QEventLoop loop;
@@ -59,25 +52,28 @@ QString PagePath(int delayMs, int i) {
     return QString("/_fault/page?size=%1&ms=%2&n=%3").arg(kPageBytes).arg(delayMs).arg(i);
 }
 
-void Queue(TDM1& dm, qint64 group, int delayMs) {
-    QSqlDatabase db = StoreConnection::Open(dm.ConnectionName());
-    QSqlQuery q(db);
-    q.exec("DELETE FROM Q_QAticles");
-    q.exec("BEGIN");
-    q.prepare("INSERT INTO Q_QAticles(GId,ATitle,ALink) VALUES(?,?,?)");
+// A group of its own for each run, its articles listed as a result page adds them.
+qint64 Queue(TStore& store, int delayMs) {
+    const qint64 group = Groups::Add(store, "bench").value_or(0);
+    TTransaction seeding(store);
     for (int i = 0; i < kArticles; ++i) {
-        q.addBindValue(group);
-        q.addBindValue(QString("文章%1").arg(i));
-        q.addBindValue("http://blog.soso.com" + PagePath(delayMs, i));
-        q.exec();
+        Articles::Add(store, group, QString("文章%1").arg(i),
+                      "http://blog.soso.com" + PagePath(delayMs, i));
     }
-    q.exec("COMMIT");
+    seeding.Commit();
+    return group;
 }
 
-double RunContents(TDM1& dm, qint64 group, int delayMs) {
-    Queue(dm, group, delayMs);
+double RunContents(TStore& store, int delayMs) {
+    const qint64 group = Queue(store, delayMs);
     BenchWindow window;
-    TCollectRun run(window, dm);
+    TCollectRun run(window, store);
+    ShowRunIn(run, window);
+    QObject::connect(&run, &TRun::RunningChanged, &window.loop, [&window](bool running) {
+        if (!running) {
+            window.loop.quit();
+        }
+    });
     QElapsedTimer timer;
     timer.start();
     run.StartContentPhase(group);
@@ -150,16 +146,15 @@ int main(int argc, char** argv) {
     OutsideHosts::SetRoute(QString::fromStdString(server.HostPort()));
     QTemporaryDir dir;
     AppFolder::Set(dir.path() + "/data");
-    TDM1 dm;
-    const qint64 group = RecordCommands::AddGroup(dm, "bench").value_or(0);
+    TStore store;
 
     const double ideal = static_cast<double>(kArticles) / kWorkers * kDelayMs;
     double delayed = 1e18;
     double fast = 1e18;
     double peer = 1e18;
     for (int r = 0; r < kRepeats; ++r) {
-        delayed = std::min(delayed, RunContents(dm, group, kDelayMs));
-        fast = std::min(fast, RunContents(dm, group, 0));
+        delayed = std::min(delayed, RunContents(store, kDelayMs));
+        fast = std::min(fast, RunContents(store, 0));
         peer = std::min(peer, RunScrapy(server, dir.path() + QString("/scrapy%1").arg(r)));
     }
     std::printf(

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +10,10 @@
 #include "engine/Window.h"
 #include "store/AppFolder.h"
 #include "store/Connection.h"
-#include "store/RecordCommands.h"
-#include "store/dm.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Statement.h"
+#include "store/Store.h"
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"
 
@@ -29,42 +29,23 @@ class QuietWindow : public TWindow {
     void ShowInfo(const QString&) override {}
     bool AskYesNo(const QString&) override { return true; }
     void ShowSystemError() override {}
-    void SetHarvestRunning(bool) override {}
-    void SetCollectRunning(bool) override {}
-    void SetPostRunning(bool) override {}
     void ProcessEvents() override { QApplication::processEvents(); }
 };
 
-void Fill(TDM1& dm, qint64 group) {
-    QSqlDatabase db = StoreConnection::Open(dm.ConnectionName());
-    QSqlQuery q(db);
-    q.exec("BEGIN");
-    q.prepare(Sql::AddProduct(group, false)
-                  .replace(":ATitle", "?")
-                  .replace(":ADetailLink", "?")
-                  .replace(":AImageLink", "?")
-                  .replace(":ATaokeCode", "?")
-                  .replace(":APrice", "?")
-                  .replace(":AYongjin", "?")
-                  .replace(":ATuiCount", "?"));
+void Fill(TStore& store, qint64 group) {
     const QString block = QString("<table style=\"border:1px solid #ccc\"><tr><td>") +
                           QString(600, QChar('x')) + "</td></tr></table>";
+    TTransaction filling(store);
     for (int i = 0; i < kProducts; ++i) {
-        q.addBindValue(QString("2026新款夏季韩版修身显瘦连衣裙 女装 第%1款 包邮").arg(i));
-        q.addBindValue(QString("http://item.taobao.com/item.htm?id=%1").arg(100000 + i));
-        q.addBindValue(QString("http://img.alimama.cn/bao/uploaded/i%1.jpg").arg(i));
-        q.addBindValue(QString("code%1").arg(i));
-        q.addBindValue("99.00");
-        q.addBindValue("5.50");
-        q.addBindValue(QString::number(i % 500));
-        q.exec();
+        const qint64 product = Products::Add(
+            store, group, false,
+            {QString("http://item.taobao.com/item.htm?id=%1").arg(100000 + i),
+             QString("http://img.alimama.cn/bao/uploaded/i%1.jpg").arg(i),
+             QString("2026新款夏季韩版修身显瘦连衣裙 女装 第%1款 包邮").arg(i),
+             QString("code%1").arg(i), QString::number(i % 500), "99.00", "5.50"});
+        Products::FetchSucceeded(store, product, "http://s.click.taobao.com/t?e=x", block);
     }
-    q.exec(
-        "UPDATE Q_Aticles SET IsChuli = -1, IsSuccess = -1, ATaokeLink = "
-        "'http://s.click.taobao.com/t?e=x', "
-        "AHtmlContent = '" +
-        block + "'");
-    q.exec("COMMIT");
+    filling.Commit();
 }
 
 }  // namespace
@@ -74,15 +55,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     AppFolder::Set(dir.path());
-    TDM1 dm;
-    const qint64 group = RecordCommands::AddGroup(dm, "bench").value_or(0);
-    Fill(dm, group);
+    TStore store;
+    const qint64 group = Groups::Add(store, "bench").value_or(0);
+    Fill(store, group);
 
     TRecordList list("lvAList", ListColumns::Products(), true, false);
     list.resize(900, 600);
     list.show();
     QuietWindow window;
-    const QString sql = Sql::ProductList(group);
+    // The peer reads the same rows as the list's gateway, every column.
+    const QString sql = QString("SELECT * FROM Q_Aticles WHERE GId = %1 ORDER BY AId").arg(group);
     const QString out = dir.filePath("sqlite3.out");
 
     double load = 1e18;
@@ -90,7 +72,11 @@ int main(int argc, char** argv) {
     for (int r = 0; r < kRepeats; ++r) {
         QElapsedTimer timer;
         timer.start();
-        list.Load(dm.ConnectionName(), sql, true, window);
+        list.Load(
+            [&](const QStringList& columns, const TRowReader::RowHandler& handler) {
+                Products::List(store, group, columns, handler);
+            },
+            true, window);
         QApplication::processEvents();  // the rows are on screen
         load = std::min(load, timer.nsecsElapsed() / 1e6);
         if (list.Model()->rowCount() != kProducts) {

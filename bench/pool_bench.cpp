@@ -11,8 +11,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "engine/HTTPtask.h"
-#include "engine/ThreadTask.h"
+#include "engine/JobPool.h"
 #include "sites/SitesServer.h"
 
 namespace {
@@ -22,33 +21,14 @@ constexpr int kWorkers = 30;
 constexpr int kDelayMs = 50;
 constexpr int kRepeats = 3;
 
-struct UrlPayload : TTaskPayload {
-    QString Url;
-};
+struct TNoSettings {};
 
 // Fetches its page and hands its size to the window thread, as the real jobs report.
-class FetchTask : public THTTPtask {
-  public:
-    QString Url;
-
+class FetchTask : public TJob<QString, TNoSettings, qint64> {
   protected:
     void Process() override {
-        HttpGet(Url);
-        ReportStatus(QString::number(Response.size()));
-    }
-};
-
-class FetchPool : public THTTPtaskPool {
-  public:
-    FetchPool() {
-        WorkerClass = [] { return std::make_unique<FetchTask>(); };
-    }
-
-  protected:
-    void PrepareWorker(int slot, TTaskRecord& record) override {
-        THTTPtaskPool::PrepareWorker(slot, record);
-        static_cast<FetchTask*>(WorkerAt(slot))->Url =
-            static_cast<UrlPayload*>(record.Data.get())->Url;
+        HttpGet(Job);
+        Hand(Response.size());
     }
 };
 
@@ -61,16 +41,14 @@ QString Address(const SitesServer& server, int i, int delayMs) {
 
 // Wall time in ms of one pool run; fails when any page came back short.
 double RunPool(const SitesServer& server, int delayMs) {
-    FetchPool pool;
+    TJobPool<FetchTask> pool;
     pool.ThreadCount = kWorkers;
     QEventLoop loop;
     std::atomic<qint64> bytes{0};
-    pool.OnStatus = [&bytes](const QString& text, TAdvThreadTask*) { bytes += text.toLongLong(); };
+    pool.OnReport = [&bytes](const qint64& size) { bytes += size; };
     pool.OnFinished = [&loop](TThreadPool*) { loop.quit(); };
     for (int i = 0; i < kTasks; ++i) {
-        auto payload = std::make_unique<UrlPayload>();
-        payload->Url = Address(server, i, delayMs);
-        pool.AddTask(i, std::move(payload));
+        pool.Add(Address(server, i, delayMs));
     }
     QElapsedTimer timer;
     timer.start();

@@ -17,9 +17,13 @@
 #include "sites/SitesServer.h"
 #include "store/Accounts.h"
 #include "store/AppFolder.h"
-#include "store/RecordCommands.h"
+#include "store/Articles.h"
+#include "store/Groups.h"
+#include "store/PostingMarks.h"
+#include "store/Products.h"
+#include "store/Settings.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
+#include "store/Store.h"
 
 namespace {
 
@@ -45,13 +49,6 @@ class BenchWindow : public TWindow {
     void ShowInfo(const QString&) override {}
     bool AskYesNo(const QString&) override { return true; }
     void ShowSystemError() override { ++errors; }
-    void SetHarvestRunning(bool) override {}
-    void SetCollectRunning(bool) override {}
-    void SetPostRunning(bool running) override {
-        if (!running) {
-            loop.quit();
-        }
-    }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 
     QEventLoop loop;
@@ -60,51 +57,51 @@ class BenchWindow : public TWindow {
     int errors = 0;
 };
 
-void Exec(TDM1& dm, const QString& statement, const QMap<QString, QString>& params = {}) {
-    dm.qry1.Clear();
-    dm.qry1.Add(statement);
-    for (auto it = params.begin(); it != params.end(); ++it) {
-        dm.qry1.SetParam(it.key(), it.value());
-    }
-    dm.qry1.ExecSQL();
-}
-
-void Seed(TDM1& dm, qint64 group) {
+void Seed(TStore& store, qint64 group) {
     for (int i = 0; i < kAccounts; ++i) {
         Accounts::TAccount account;
         account.Group = group;
         account.BlogType = i % 2;
         account.UserName = QString("bench%1").arg(i);
         account.Password = "bench-pw";
-        Accounts::SaveAccount(dm, account);
+        Accounts::SaveAccount(store, account);
     }
     for (int i = 0; i < kPosts; ++i) {
-        Exec(dm, Sql::AddArticle(group),
-             {{"ATitle", QString("文章%1").arg(i)}, {"ALink", "http://blog.soso.com/a"}});
-        const qint64 article = dm.qry1.LastInsertId();
-        Exec(dm, Sql::ContentStored(article));
+        const qint64 article =
+            Articles::Add(store, group, QString("文章%1").arg(i), "http://blog.soso.com/a");
+        Articles::ContentStored(store, article);
         TextFile::Write(TextFile::ArticlePath(article),
                         QString("做博客营销，看电影，听音乐。").repeated(200));
     }
     for (int i = 0; i < 8; ++i) {
-        QMap<QString, QString> fields;
-        for (const char* field :
-             {"ADetailLink", "AImageLink", "ATaokeCode", "APrice", "AYongjin", "ATuiCount"}) {
-            fields[field] = QString::number(i);
-        }
-        fields["ATitle"] = QString("商品%1").arg(i);
-        Exec(dm, Sql::AddProduct(group, false), fields);
-        Exec(dm, Sql::FetchSucceeded(dm.qry1.LastInsertId()),
-             {{"ATaokeLink", "http://s.click.taobao.com/t?e=1"}, {"AHtmlContent", "<b>1</b>"}});
+        const QString n = QString::number(i);
+        const qint64 product =
+            Products::Add(store, group, false, {n, n, QString("商品%1").arg(i), n, n, n, n});
+        Products::FetchSucceeded(store, product, "http://s.click.taobao.com/t?e=1", "<b>1</b>");
     }
-    Accounts::SaveSetting(dm, "XJCK", "电影|*|影视\r\n音乐|*|歌曲");
-    Accounts::SaveSetting(dm, "WZLK", "营销|*|http://veltro.example.com/");
+    Settings::Save(store, "XJCK", "电影|*|影视\r\n音乐|*|歌曲");
+    Settings::Save(store, "WZLK", "营销|*|http://veltro.example.com/");
 }
 
-double RunOnce(TDM1& dm, qint64 group) {
-    Exec(dm, "DELETE FROM Q_AUMapping");
+// Every account may post every article again.
+void Unmark(TStore& store, qint64 group) {
+    for (const Accounts::TActiveAccount& account : Accounts::Active(store, group)) {
+        for (const qint64 article : PostingMarks::Of(store, account.UId)) {
+            PostingMarks::Unmark(store, article, account.UId);
+        }
+    }
+}
+
+double RunOnce(TStore& store, qint64 group) {
+    Unmark(store, group);
     BenchWindow window;
-    TPublishRun run(window, dm);
+    TPublishRun run(window, store);
+    ShowRunIn(run, window);
+    QObject::connect(&run, &TRun::RunningChanged, &window.loop, [&window](bool running) {
+        if (!running) {
+            window.loop.quit();
+        }
+    });
     TPublishRun::TInputs inputs;
     inputs.Group = group;
     inputs.Rule = QString("|AticleContent|<p><a|ATaokeLink|>|ATitle|</a></p>");
@@ -146,14 +143,14 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     AppFolder::Set(dir.path() + "/data");
     AppFolder::EnsureLayout();
-    TDM1 dm;
-    const qint64 group = RecordCommands::AddGroup(dm, "bench").value_or(0);
-    Seed(dm, group);
+    TStore store;
+    const qint64 group = Groups::Add(store, "bench").value_or(0);
+    Seed(store, group);
 
     const double ideal = static_cast<double>(kSinaRequests) * kDelayMs;
     double best = 1e18;
     for (int i = 0; i < kRepeats; ++i) {
-        const double ms = RunOnce(dm, group);
+        const double ms = RunOnce(store, group);
         std::printf("publish: run %d: %d accounts x %d posts in %.1f ms\n", i + 1, kAccounts,
                     kPosts, ms);
         best = std::min(best, ms);

@@ -10,6 +10,10 @@ void Mark(TStore& store, qint64 article, qint64 account) {
     TStatement(store, Sql::kMarkPosted).Bind("QAId", article).Bind("UId", account).Exec();
 }
 
+void Unmark(TStore& store, qint64 article, qint64 account) {
+    TStatement(store, Sql::kUnmark).Bind("QAId", article).Bind("UId", account).Exec();
+}
+
 QList<qint64> Of(TStore& store, qint64 account) {
     QList<qint64> articles;
     TStatement q(store, Sql::kMarksOf);

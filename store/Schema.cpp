@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "store/Connection.h"
+#include "store/Statement.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -122,6 +123,17 @@ void CreateIfEmpty(QSqlDatabase& db) {
         QSqlQuery(db).exec("ROLLBACK");
         throw;
     }
+}
+
+QStringList Tables(const TStore& store) {
+    // engine: the catalogue
+    TStatement q(store, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                        "'Q\\_%' ESCAPE '\\' ORDER BY name");
+    QStringList names;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        names << q.Field(0).toString();
+    }
+    return names;
 }
 
 }  // namespace Schema

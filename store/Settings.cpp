@@ -7,9 +7,16 @@
 namespace Settings {
 
 QString Read(TStore& store, const QString& key) {
+    return Find(store, key).value_or(QString());
+}
+
+std::optional<QString> Find(TStore& store, const QString& key) {
     TStatement q(store, Sql::kReadSetting);
     q.Bind("ParamName", key).Open();
-    return q.RecordCount() > 0 ? q.Field(0).toString() : QString();
+    if (q.RecordCount() == 0) {
+        return std::nullopt;
+    }
+    return q.Field(0).toString();
 }
 
 void Save(TStore& store, const QString& key, const QString& value) {

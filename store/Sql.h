@@ -138,6 +138,7 @@ inline constexpr char kStoredPasswords[] = "SELECT BlogPassWord FROM Q_BlogUsers
 
 // Q_AUMapping, the posting marks. :QAId, :UId.
 inline constexpr char kMarkPosted[] = "INSERT INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId)";
+inline constexpr char kUnmark[] = "DELETE FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kCountMarks[] = "SELECT COUNT(*) FROM Q_AUMapping";
 inline constexpr char kMarksOf[] = "SELECT QAId FROM Q_AUMapping WHERE UId = :UId ORDER BY QAId";
 

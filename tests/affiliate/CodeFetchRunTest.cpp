@@ -10,7 +10,9 @@
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Store.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,57 +43,36 @@ class CodeFetchRunTest : public ::testing::Test {
         ASSERT_GT(sites.Start(), 0);
         ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(sites.HostPort())));
         ASSERT_TRUE(AppFolder::EnsureLayout());
-        dm = std::make_unique<TDM1>();
-        dm->qry1.Clear();
-        dm->qry1.Add(Sql::AddGroup());
-        dm->qry1.SetParam("gname", "g");
-        dm->qry1.ExecSQL();
-        group = dm->qry1.LastInsertId();
-        run = std::make_unique<TCodeFetchRun>(window, *dm);
+        store = std::make_unique<TStore>();
+        group = Groups::Add(*store, "g").value_or(0);
+        run = std::make_unique<TCodeFetchRun>(window, *store);
+        window.Attach(*run);
         run->ReadTimeout = 5000;
     }
     void TearDown() override {
         run.reset();
         PumpFor(20);
-        dm.reset();
+        store.reset();
         OutsideHosts::SetRoute("");
     }
 
-    // Adds a product as the harvest stores it; aid 0 lets the store choose the key.
-    Product Add(const QString& title, const QString& code, bool shop = false, qint64 aid = 0) {
-        TQuery& q = dm->qry1;
-        q.Clear();
-        if (aid > 0) {
-            q.Add(
-                "INSERT INTO Q_Aticles(AId,GId,ATitle,ADetailLink,AImageLink,ATaokeCode,APrice,"
-                "AYongjin,ATuiCount,IsShop)VALUES(" +
-                QString::number(aid) + "," + QString::number(group) +
-                ",:ATitle,:ADetailLink,:AImageLink,:ATaokeCode,:APrice,:AYongjin,:ATuiCount," +
-                (shop ? "-1" : "0") + ")");
-        } else {
-            q.Add(Sql::AddProduct(group, shop));
-        }
-        q.SetParam("ATitle", title);
-        q.SetParam("ADetailLink", "http://item.taobao.com/item.htm?id=" + code);
-        q.SetParam("AImageLink", "http://img.alimama.cn/bao/uploaded/" + code + ".svg");
-        q.SetParam("ATaokeCode", code);
-        q.SetParam("APrice", "12.50");
-        q.SetParam("AYongjin", "1.00");
-        q.SetParam("ATuiCount", "3");
-        q.ExecSQL();
-        return {aid > 0 ? aid : q.LastInsertId(), title, code, shop};
+    // Adds a product as the harvest stores it.
+    Product Add(const QString& title, const QString& code, bool shop = false) {
+        Products::TListedValues values;
+        values.ATitle = title;
+        values.ADetailLink = "http://item.taobao.com/item.htm?id=" + code;
+        values.AImageLink = "http://img.alimama.cn/bao/uploaded/" + code + ".svg";
+        values.ATaokeCode = code;
+        values.APrice = "12.50";
+        values.AYongjin = "1.00";
+        values.ATuiCount = "3";
+        return {Products::Add(*store, group, shop, values), title, code, shop};
     }
 
     Row Read(qint64 aid) {
-        TQuery& q = dm->qry1;
-        q.Clear();
-        q.Add("SELECT IsChuli,IsSuccess,ATaokeLink,AHtmlContent FROM Q_Aticles WHERE AId = " +
-              QString::number(aid));
-        q.Open();
-        Row row{q.Field(0).toInt(), q.Field(1).toInt(), q.Field(2).toString(),
-                q.Field(3).toString()};
-        q.Close();
-        return row;
+        const auto row = Products::Find(*store, aid);
+        return {row->IsChuli ? -1 : 0, row->IsSuccess ? -1 : 0, row->ATaokeLink,
+                row->AHtmlContent};
     }
 
     // Runs the fetch and waits until the harvest buttons are back at idle and the pool is gone.
@@ -124,14 +105,13 @@ class CodeFetchRunTest : public ::testing::Test {
     TempDataFolder folder;
     SitesServer sites;
     RecordingWindow window;
-    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TStore> store;
     std::unique_ptr<TCodeFetchRun> run;
     qint64 group = 0;
 };
 
 TEST_F(CodeFetchRunTest, ThreeProductsAreDispatchedLowestKeyFirst) {
-    const Product products[] = {Add("十号", "1010", false, 10), Add("十一号", "1011", false, 11),
-                                Add("十二号", "1012", false, 12)};
+    const Product products[] = {Add("十号", "1010"), Add("十一号", "1011"), Add("十二号", "1012")};
     run->Workers = 1;  // one at a time, so the order on the wire is the dispatch order
     EXPECT_EQ(Fetch(), 3);
 
@@ -312,11 +292,7 @@ TEST_F(CodeFetchRunTest, StopEndsTheRunAndLeavesTheRestUnprocessed) {
     run->Stop();
     ASSERT_TRUE(PumpUntil([&] { return !window.Running.Harvest && !run->Running(); }, 30000));
     EXPECT_EQ(Log().last(), "处理淘客代码被终止...");
-    TQuery& q = dm->qry1;
-    q.Clear();
-    q.Add("SELECT COUNT(*) FROM Q_Aticles WHERE IsChuli = 0");
-    q.Open();
-    EXPECT_GE(q.Field(0).toInt(), 4);
+    EXPECT_GE(Products::ToFetch(*store, group).size(), 4u);
 }
 
 TEST_F(CodeFetchRunTest, ADetailFileThatCannotBeWrittenLeavesTheProductForTheNextRun) {
@@ -328,15 +304,20 @@ TEST_F(CodeFetchRunTest, ADetailFileThatCannotBeWrittenLeavesTheProductForTheNex
         << Log().join('\n').toStdString();
 }
 
-TEST_F(CodeFetchRunTest, ReportsThatAreNotWholeChangeNothing) {
-    const Product p = Add("原样", "3434");
-    const QString id = QString::number(p.AId);
-    for (const QString& text : {QString(), id, id + "|$|get", id + "|$|other|$|t|$|l|$|b|$|",
-                                QString("x|$|get|$|t|$|l|$|b|$|")}) {
-        run->OnCodeReport(text);
+// Titles are page text: whatever they hold, the link and block stored are the product's own.
+TEST_F(CodeFetchRunTest, TitlesThatLookLikeSeparatorsLeaveTheLinkWhole) {
+    const Product products[] = {Add("结尾|$", "3434"), Add("|$|中间|$|", "3435"),
+                                Add("**|开头", "3436"), Add("$|", "3437")};
+    Fetch();
+    for (const Product& p : products) {
+        SCOPED_TRACE(p.Title.toStdString());
+        const Row row = Read(p.AId);
+        const QString link =
+            QString::fromStdString(AlimamaLink("demo", p.Code.toStdString(), false));
+        EXPECT_EQ(row.Success, -1);
+        EXPECT_EQ(row.Link, link);
+        EXPECT_TRUE(row.Block.contains("href=\"" + link + "\"")) << row.Block.toStdString();
     }
-    EXPECT_EQ(Read(p.AId).Chuli, 0);
-    EXPECT_TRUE(Log().isEmpty());
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
-#include "store/RecordCommands.h"
-#include "store/dm.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Store.h"
 #include "tests/support/CliFixture.h"
 
 namespace {
@@ -20,22 +21,19 @@ class FetchCodesCliTest : public CliFixture {};
 TEST_F(FetchCodesCliTest, FetchesTheCodesOfAGroupThenFindsNothingLeft) {
     AppFolder::Set(dir.path());
     {
-        TDM1 dm;
-        ASSERT_EQ(RecordCommands::AddGroup(dm, "别的分组"), 1);
-        ASSERT_EQ(RecordCommands::AddGroup(dm, "女装"), 2);
+        TStore store;
+        ASSERT_EQ(Groups::Add(store, "别的分组"), 1);
+        ASSERT_EQ(Groups::Add(store, "女装"), 2);
         const std::vector<AlimamaEntry> entries = AlimamaListPage(false, 1);
         for (size_t i = 0; i < 3; ++i) {
             const AlimamaEntry& e = entries[i];
-            dm.qry1.Clear();
-            dm.qry1.Add(Sql::AddProduct(2, false));
-            dm.qry1.SetParam("ATitle", QString::fromStdString(e.Title));
-            dm.qry1.SetParam("ADetailLink", QString::fromStdString(e.DetailLink));
-            dm.qry1.SetParam("AImageLink", QString::fromStdString(e.ImageLink));
-            dm.qry1.SetParam("ATaokeCode", QString::fromStdString(e.Id));
-            for (const char* field : {"APrice", "AYongjin", "ATuiCount"}) {
-                dm.qry1.SetParam(field, "1");
-            }
-            dm.qry1.ExecSQL();
+            Products::TListedValues values;
+            values.ATitle = QString::fromStdString(e.Title);
+            values.ADetailLink = QString::fromStdString(e.DetailLink);
+            values.AImageLink = QString::fromStdString(e.ImageLink);
+            values.ATaokeCode = QString::fromStdString(e.Id);
+            values.APrice = values.AYongjin = values.ATuiCount = "1";
+            Products::Add(store, 2, false, values);
         }
     }
     const QString cookie = QString::fromStdString(AlimamaSessionCookie("demo"));

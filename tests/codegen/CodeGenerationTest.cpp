@@ -4,6 +4,7 @@
 #include "codegen/CodeTemplate.h"
 #include "store/AppFolder.h"
 #include "store/TextFile.h"
+#include "store/Codes.h"
 #include "tests/store/StoreFixture.h"
 #include "tests/support/RecordingWindow.h"
 
@@ -88,22 +89,19 @@ class CodeGenerationTest : public StoreFixture {
         StoreFixture::SetUp();
         group = AddGroup("g");
         for (const TProduct& p : {kP1, kP2}) {
-            Exec(Sql::AddProduct(group, false), {{"ATitle", p.Title},
-                                                 {"ADetailLink", ""},
-                                                 {"AImageLink", p.ImageLink},
-                                                 {"ATaokeCode", p.Title},
-                                                 {"APrice", p.Price},
-                                                 {"AYongjin", ""},
-                                                 {"ATuiCount", ""}});
-            const qint64 id = dm->qry1.LastInsertId();
-            Exec(Sql::FetchSucceeded(id),
-                 {{"ATaokeLink", p.TaokeLink}, {"AHtmlContent", p.HtmlContent}});
+            Products::TListedValues values;
+            values.ATitle = p.Title;
+            values.AImageLink = p.ImageLink;
+            values.ATaokeCode = p.Title;
+            values.APrice = p.Price;
+            const qint64 id = Products::Add(*store, group, false, values);
+            Products::FetchSucceeded(*store, id, p.TaokeLink, p.HtmlContent);
             ids << id;
         }
     }
 
     std::optional<CodeGeneration::TResult> Generate(const CodeGeneration::TInputs& inputs) {
-        return CodeGeneration::Generate(window, *dm, inputs, [this](const QString& code) {
+        return CodeGeneration::Generate(window, *store, inputs, [this](const QString& code) {
             shown = code;
             return code;
         });
@@ -130,7 +128,7 @@ TEST_F(CodeGenerationTest, TheFourChecksInOrder) {
         EXPECT_FALSE(Generate(c.inputs).has_value());
         EXPECT_EQ(window.Infos, QStringList({c.message}));
     }
-    EXPECT_EQ(Count("Q_TaokeCode"), 0);
+    EXPECT_EQ(Codes::Count(*store), 0);
 }
 
 TEST_F(CodeGenerationTest, GeneratesInKeyOrderWithDetailsAndStores) {
@@ -145,8 +143,8 @@ TEST_F(CodeGenerationTest, GeneratesInKeyOrderWithDetailsAndStores) {
     EXPECT_EQ(result->Code, "<li>标题一</li><li>标题二<p>第二个</p>\r\n</li>");
     EXPECT_EQ(shown, result->Code);
     EXPECT_GT(result->CodeId, 0);
-    EXPECT_EQ(Column(Sql::CodeList(group), "TTitle"), QVariantList({"夏季推荐"}));
-    EXPECT_EQ(Column(Sql::CodeList(group), "TCode"), QVariantList({result->Code}));
+    EXPECT_EQ(Column(&Codes::List, "TTitle", group), QStringList({"夏季推荐"}));
+    EXPECT_EQ(Column(&Codes::List, "TCode", group), QStringList({result->Code}));
     EXPECT_EQ(window.Infos, QStringList({"保存淘客代码成功！"}));
     EXPECT_EQ(window.LogOf(TWindow::TLog::Products),
               QStringList({"正在生成代码...", "保存淘客代码成功..."}));
@@ -163,7 +161,7 @@ TEST_F(CodeGenerationTest, AnEmptyResultStoresNothingAndSaysNothing) {
     const auto nothing = Generate({"t", {ids[0]}, QString(""), group});
     ASSERT_TRUE(nothing.has_value());
     EXPECT_EQ(nothing->CodeId, -1);
-    EXPECT_EQ(Count("Q_TaokeCode"), 2);
+    EXPECT_EQ(Codes::Count(*store), 2);
 }
 
 }  // namespace

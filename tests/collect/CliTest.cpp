@@ -9,7 +9,9 @@
 
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
-#include "store/dm.h"
+#include "store/Products.h"
+#include "store/Rules.h"
+#include "store/Store.h"
 #include "tests/support/CliFixture.h"
 
 namespace {
@@ -104,14 +106,15 @@ TEST_F(CliTest, GenerateExpandsARuleOverProductsAndStoresTheCode) {
     Cli({"group", "add", "g"});
     {
         AppFolder::Set(dir.path());
-        TDM1 dm;
-        for (const char* sql :
-             {"INSERT INTO Q_Rules(RName,RCode) VALUES('r','<a|ATaokeLink|>|ATitle|</a>;')",
-              "INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode,ATaokeLink) VALUES(1,'一','a','L1')",
-              "INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode,ATaokeLink) VALUES(1,'二','b','L2')"}) {
-            dm.qry1.Clear();
-            dm.qry1.Add(sql);
-            dm.qry1.ExecSQL();
+        TStore store;
+        Rules::Add(store, "r", "<a|ATaokeLink|>|ATitle|</a>;");
+        for (const auto& [title, code, link] :
+             {std::tuple{"一", "a", "L1"}, std::tuple{"二", "b", "L2"}}) {
+            Products::TListedValues values;
+            values.ATitle = QString::fromUtf8(title);
+            values.ATaokeCode = code;
+            const qint64 product = Products::Add(store, 1, false, values);
+            Products::Save(store, product, values.ATitle, QString(), QString(), link);
         }
     }
     const Result made =

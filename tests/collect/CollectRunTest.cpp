@@ -3,8 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStringEncoder>
 #include <QUrl>
 #include <QUrlQuery>
@@ -16,7 +14,10 @@
 #include "store/AppFolder.h"
 #include "store/Connection.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
+#include "store/Articles.h"
+#include "store/Groups.h"
+#include "store/Statement.h"
+#include "store/Store.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -49,26 +50,24 @@ class CollectRunTest : public ::testing::Test {
         ASSERT_GT(sites.Start(), 0);
         ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(sites.HostPort())));
         sites.SetSetting("soso.slowms", "200");
-        dm = std::make_unique<TDM1>();
+        store = std::make_unique<TStore>();
         group = AddGroup("g");
         other = AddGroup("h");
-        run = std::make_unique<TCollectRun>(window, *dm);
-        run->ReadTimeout = 5000;
+        NewRun();
     }
     void TearDown() override {
         run.reset();
         PumpFor(20);
-        dm.reset();
+        store.reset();
         OutsideHosts::SetRoute("");
     }
 
-    qint64 AddGroup(const QString& name) {
-        dm->qry1.Clear();
-        dm->qry1.Add(Sql::AddGroup());
-        dm->qry1.SetParam("gname", name);
-        dm->qry1.ExecSQL();
-        return dm->qry1.LastInsertId();
+    void NewRun() {
+        run = std::make_unique<TCollectRun>(window, *store);
+        window.Attach(*run);
+        run->ReadTimeout = 5000;
     }
+    qint64 AddGroup(const QString& name) { return Groups::Add(*store, name).value_or(0); }
 
     // Starts a run and waits until its buttons are back at idle and its pools are gone.
     void Collect(const QString& keyword, int start, int end, qint64 inGroup = 0,
@@ -87,17 +86,21 @@ class CollectRunTest : public ::testing::Test {
         int post;
     };
     std::vector<Row> Rows(qint64 inGroup) {
-        TQuery& q = dm->qry1;
-        q.Clear();
-        q.Add(Sql::ArticleList(inGroup));
-        q.Open();
         std::vector<Row> rows;
-        for (q.First(); !q.Eof(); q.Next()) {
-            rows.push_back({q.FieldByName("AId").toLongLong(), q.FieldByName("ATitle").toString(),
-                            q.FieldByName("ALink").toString(), q.FieldByName("IsChuli").toInt(),
-                            q.FieldByName("IsSuccess").toInt(), q.FieldByName("IsPost").toInt()});
-        }
+        Articles::List(*store, inGroup, {"AId", "ATitle", "ALink", "IsChuli", "IsSuccess", "IsPost"},
+                       [&rows](std::vector<QString>& v) {
+                           rows.push_back({v[0].toLongLong(), v[1], v[2], v[3].toInt(),
+                                           v[4].toInt(), v[5].toInt()});
+                           return true;
+                       });
         return rows;
+    }
+    void DeleteArticles(qint64 inGroup) {
+        QList<qint64> ids;
+        for (const Row& row : Rows(inGroup)) {
+            ids << row.id;
+        }
+        Articles::Delete(*store, ids);
     }
     std::vector<std::string> SearchedPages() {
         std::vector<std::string> pages;
@@ -127,7 +130,7 @@ class CollectRunTest : public ::testing::Test {
     TempDataFolder folder;
     SitesServer sites;
     RecordingWindow window;
-    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TStore> store;
     std::unique_ptr<TCollectRun> run;
     qint64 group = 0;
     qint64 other = 0;
@@ -313,11 +316,7 @@ TEST_F(CollectRunTest, BothPhasesKeepTheGroupTheRunStartedWith) {
         r.set_content("<p>text</p>", "text/html");
     });
     // An article left unprocessed in the other group from an earlier run.
-    dm->qry1.Clear();
-    dm->qry1.Add(Sql::AddArticle(other));
-    dm->qry1.SetParam("ATitle", "left over");
-    dm->qry1.SetParam("ALink", "http://blog.soso.com/n");
-    dm->qry1.ExecSQL();
+    Articles::Add(*store, other, "left over", "http://blog.soso.com/n");
     Collect("x", 1, 1);
     ASSERT_EQ(Rows(group).size(), 1u);
     EXPECT_EQ(Rows(group)[0].success, -1);
@@ -338,13 +337,18 @@ TEST_F(CollectRunTest, LongLinksTravelWhole) {
     EXPECT_EQ(Rows(group)[0].success, -1);
 }
 
-TEST_F(CollectRunTest, ReportsWithBadFieldsTouchNothing) {
-    run->OnListReport("http://x|$|title");  // two pieces
-    run->OnListReport("http://x|$|title|$|1 OR 1=1");
-    run->OnContentReport("1; DELETE FROM Q_QAticles|$|error|$|");
-    run->OnContentReport("");
+// A report's fields are the worker's own: an entry that leaves the search host is dropped even
+// when it reaches the handler, and a report for an article that is not stored touches no row.
+TEST_F(CollectRunTest, ReportsWithForeignFieldsTouchNothing) {
+    TResultPageReport page;
+    page.Entries = {{"http://evil.example/x", "title"}, {"javascript:alert(1)", "t"}};
+    run->OnResultPage(page);
+    const qint64 article = Articles::Add(*store, other, "kept", "http://blog.soso.com/k");
+    run->OnArticlePage({article + 1, TArticlePageReport::TResult::Missing, {}});
     EXPECT_TRUE(Rows(group).empty());
-    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_EQ(Rows(other)[0].chuli, 0);
+    EXPECT_EQ(Log(), QStringList({"处理文章错误(文章可能不存在)，编号：" +
+                                  QString::number(article + 1)}));
 }
 
 }  // namespace
@@ -383,9 +387,8 @@ TEST_F(CollectRunTest, HostileResultPagesForgeNothing) {
         {":8080/other-port", "port", {}},
     };
     for (const Case& c : cases) {
-        dm->qry1.Clear();
-        dm->qry1.Add("DELETE FROM Q_QAticles");
-        dm->qry1.ExecSQL();
+        DeleteArticles(group);
+        DeleteArticles(other);
         const std::string page = ResultPage({{c.path, "1"}}, {c.title});
         sites.Handle("blog.soso.com", "/qz.q",
                      [page](const httplib::Request&, httplib::Response& r) {
@@ -418,19 +421,14 @@ TEST_F(CollectRunTest, StopDuringTheContentPhaseLeavesCutArticlesUnprocessed) {
 }
 
 TEST_F(CollectRunTest, StopWhileTheFeedQueuesStartsNoWorker) {
-    dm->qry1.Clear();
-    dm->qry1.Add("BEGIN");
-    dm->qry1.ExecSQL();
-    for (int i = 0; i < 500; ++i) {
-        dm->qry1.Clear();
-        dm->qry1.Add(Sql::AddArticle(group));
-        dm->qry1.SetParam("ATitle", QString("old %1").arg(i));
-        dm->qry1.SetParam("ALink", QString("http://blog.soso.com/old?n=%1").arg(i));
-        dm->qry1.ExecSQL();
+    {
+        TTransaction seeding(*store);
+        for (int i = 0; i < 500; ++i) {
+            Articles::Add(*store, group, QString("old %1").arg(i),
+                          QString("http://blog.soso.com/old?n=%1").arg(i));
+        }
+        seeding.Commit();
     }
-    dm->qry1.Clear();
-    dm->qry1.Add("COMMIT");
-    dm->qry1.ExecSQL();
     int pumps = 0;
     window.OnProcessEvents = [&] {
         if (++pumps == 10) {
@@ -445,11 +443,7 @@ TEST_F(CollectRunTest, StopWhileTheFeedQueuesStartsNoWorker) {
 }
 
 TEST_F(CollectRunTest, AnUnreachableSiteMarksNothing) {
-    dm->qry1.Clear();
-    dm->qry1.Add(Sql::AddArticle(group));
-    dm->qry1.SetParam("ATitle", "waiting");
-    dm->qry1.SetParam("ALink", "http://blog.soso.com/w");
-    dm->qry1.ExecSQL();
+    Articles::Add(*store, group, "waiting", "http://blog.soso.com/w");
     ASSERT_TRUE(OutsideHosts::SetRoute("127.0.0.1:1"));  // nothing listens there
     Collect("x", 1, 2);
     EXPECT_EQ(Log().filter("无法连接搜索网站，结果页未能读取：").size(), 2);
@@ -489,38 +483,32 @@ TEST_F(CollectRunTest, AStoreLockedPastTheBusyWaitLogsTheEntriesAndGoesOn) {
     });
     StoreConnection::SetBusyTimeoutMs(200);
     run.reset();
-    dm = std::make_unique<TDM1>();  // its connection opens with the short wait
-    run = std::make_unique<TCollectRun>(window, *dm);
-    run->ReadTimeout = 5000;
+    store = std::make_unique<TStore>();  // its connection opens with the short wait
+    NewRun();
     // Another connection holds the write lock for the whole list phase.
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
-    other.setDatabaseName(StoreConnection::DatabasePath());
-    ASSERT_TRUE(other.open());
-    QSqlQuery lock(other);
-    ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+    auto locker = std::make_unique<TStore>();
+    auto lock = std::make_unique<TTransaction>(*locker);
+    Groups::Add(*locker, "holds the lock");
     run->Start({"x", 1, 1, group, true});
     ASSERT_TRUE(
         PumpUntil([&] { return Log().contains("采集任务已经完成，正在等待处理..."); }, 10000));
-    lock.exec("ROLLBACK");
+    lock.reset();  // rolled back
     ASSERT_TRUE(PumpUntil([&] { return !run->Running(); }, 10000));
     StoreConnection::SetBusyTimeoutMs(StoreConnection::kBusyTimeoutMs);
     EXPECT_EQ(Log().filter("文章未能保存：").size(), 2) << Log().join('\n').toStdString();
     EXPECT_GE(run->Unstored(), 2);
-    lock.finish();
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("locker");
+    locker.reset();
 }
 
 }  // namespace
 
 namespace {
 
-TEST(GetlistState, APatternThatGivesUpFailsThePage) {
-    TGetlistState task;
-    task.BlockPattern = "(.*)";
-    task.ItemPattern = "(a+)+$";
-    task.LinkTemplate = "http://blog.soso.com[url]";
+TEST(ResultPageTask, APatternThatGivesUpFailsThePage) {
+    TResultPageTask task;
+    task.Shared.BlockPattern = "(.*)";
+    task.Shared.ItemPattern = "(a+)+$";
+    task.Shared.LinkTemplate = "http://blog.soso.com[url]";
     EXPECT_THROW(task.ParsePage(QString(40, 'a') + "!"), TPatternError);
 }
 

@@ -4,7 +4,8 @@
 
 #include "publish/PostBody.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
+#include "store/Products.h"
+#include "store/Store.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -240,8 +241,7 @@ TEST(PostBodyTest, TrimmedDropsControlCharactersAndBlanksAtBothEnds) {
 // trimmed; the article text is its file's, trimmed, or empty without a file.
 TEST(PostBodyTest, DrawsFetchedProductsOfEveryGroupAndReadsTheSideFiles) {
     TempDataFolder folder;
-    TDM1 dm;
-    TQuery& q = dm.qry1;
+    TStore store;
     struct Product {
         qint64 group;
         const char* title;
@@ -250,29 +250,19 @@ TEST(PostBodyTest, DrawsFetchedProductsOfEveryGroupAndReadsTheSideFiles) {
     QList<qint64> ids;
     for (const Product& p : {Product{1, "good1", 1}, Product{2, "good2", 1},
                              Product{1, "failed", 0}, Product{2, "unfetched", -1}}) {
-        q.Clear();
-        q.Add(Sql::AddProduct(p.group, false));
-        for (const char* field :
-             {"ATitle", "ADetailLink", "AImageLink", "ATaokeCode", "APrice", "AYongjin"}) {
-            q.SetParam(field, QString(p.title));
-        }
-        q.SetParam("ATuiCount", "1");
-        q.ExecSQL();
-        const qint64 id = q.LastInsertId();
+        const QString text = p.title;
+        const qint64 id =
+            Products::Add(store, p.group, false, {text, text, text, text, "1", text, text});
         ids << id;
-        q.Clear();
         if (p.fetched == 1) {
-            q.Add(Sql::FetchSucceeded(id));
-            q.SetParam("ATaokeLink", QString("link-") + p.title);
-            q.SetParam("AHtmlContent", QString("html-") + p.title);
-            q.ExecSQL();
+            Products::FetchSucceeded(store, id, QString("link-") + p.title,
+                                     QString("html-") + p.title);
         } else if (p.fetched == 0) {
-            q.Add(Sql::FetchFailed(id));
-            q.ExecSQL();
+            Products::FetchFailed(store, id);
         }
     }
     TextFile::Write(TextFile::DetailPath(ids[0]), "  \r\n第一行\r\n第二行\r\n\r\n");
-    QList<TDrawnProduct> drawn = PostBody::DrawProducts(q, 8);
+    QList<TDrawnProduct> drawn = PostBody::DrawProducts(store, 8);
     ASSERT_EQ(drawn.size(), 2);
     std::sort(drawn.begin(), drawn.end(),
               [](const auto& a, const auto& b) { return a.Product.Title < b.Product.Title; });
@@ -281,7 +271,7 @@ TEST(PostBodyTest, DrawsFetchedProductsOfEveryGroupAndReadsTheSideFiles) {
     EXPECT_EQ(drawn[0].Product.HtmlContent, "html-good1");
     EXPECT_EQ(drawn[0].Detail, "第一行\r\n第二行");
     EXPECT_EQ(drawn[1].Detail, "") << "no description file";
-    EXPECT_EQ(PostBody::DrawProducts(q, 1).size(), 1);
+    EXPECT_EQ(PostBody::DrawProducts(store, 1).size(), 1);
 
     TextFile::Write(TextFile::ArticlePath(7), "\r\n 正文 \r\n");
     EXPECT_EQ(PostBody::ArticleText(7), "正文");

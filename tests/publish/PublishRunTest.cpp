@@ -14,7 +14,12 @@
 #include "sites/SitesServer.h"
 #include "store/Accounts.h"
 #include "store/TextFile.h"
-#include "store/dm.h"
+#include "store/Articles.h"
+#include "store/Groups.h"
+#include "store/PostingMarks.h"
+#include "store/Products.h"
+#include "store/Settings.h"
+#include "store/Store.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,9 +37,10 @@ class PublishRunTest : public ::testing::Test {
         AddAllServices(sites);
         ASSERT_GT(sites.Start(), 0);
         ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(sites.HostPort())));
-        dm = std::make_unique<TDM1>();
-        group = AddGroup("博客组");
-        run = std::make_unique<TPublishRun>(window, *dm);
+        store = std::make_unique<TStore>();
+        group = Groups::Add(*store, "博客组").value_or(0);
+        run = std::make_unique<TPublishRun>(window, *store);
+        window.Attach(*run);
         run->ReadTimeout = 5000;
         inputs.Group = group;
         inputs.Rule = QString(kRule);
@@ -47,7 +53,7 @@ class PublishRunTest : public ::testing::Test {
     void TearDown() override {
         run.reset();
         PumpFor(20);
-        dm.reset();
+        store.reset();
         OutsideHosts::SetRoute("");
         for (const QString& password : passwords) {
             for (const QStringList& log : window.Logs) {
@@ -63,13 +69,6 @@ class PublishRunTest : public ::testing::Test {
         }
     }
 
-    qint64 AddGroup(const QString& name) {
-        dm->qry1.Clear();
-        dm->qry1.Add(Sql::AddGroup());
-        dm->qry1.SetParam("gname", name);
-        dm->qry1.ExecSQL();
-        return dm->qry1.LastInsertId();
-    }
     qint64 AddAccount(int type, const QString& name, const QString& password = "s3cret-pw",
                       bool active = true, qint64 inGroup = 0) {
         passwords.insert(password);
@@ -79,56 +78,31 @@ class PublishRunTest : public ::testing::Test {
         account.UserName = name;
         account.Password = password;
         account.Active = active;
-        return Accounts::SaveAccount(*dm, account);
+        return Accounts::SaveAccount(*store, account);
     }
     qint64 AddArticle(const QString& title, const QString& text, bool publishable = true) {
-        TQuery& q = dm->qry1;
-        q.Clear();
-        q.Add(Sql::AddArticle(group));
-        q.SetParam("ATitle", title);
-        q.SetParam("ALink", "http://blog.soso.com/a");
-        q.ExecSQL();
-        const qint64 id = q.LastInsertId();
-        q.Clear();
-        q.Add(publishable ? Sql::ContentStored(id) : Sql::ContentFailed(id));
-        q.ExecSQL();
+        const qint64 id = Articles::Add(*store, group, title, "http://blog.soso.com/a");
+        if (publishable) {
+            Articles::ContentStored(*store, id);
+        } else {
+            Articles::ContentFailed(*store, id);
+        }
         TextFile::Write(TextFile::ArticlePath(id), text);
         return id;
     }
     qint64 AddProduct(const QString& title) {
-        TQuery& q = dm->qry1;
-        q.Clear();
-        q.Add(Sql::AddProduct(group, false));
-        for (const char* field :
-             {"ADetailLink", "AImageLink", "ATaokeCode", "APrice", "AYongjin", "ATuiCount"}) {
-            q.SetParam(field, "1");
-        }
-        q.SetParam("ATitle", title);
-        q.ExecSQL();
-        const qint64 id = q.LastInsertId();
-        q.Clear();
-        q.Add(Sql::FetchSucceeded(id));
-        q.SetParam("ATaokeLink", "http://s.click.taobao.com/t?e=" + title);
-        q.SetParam("AHtmlContent", "<b>" + title + "</b>");
-        q.ExecSQL();
+        const qint64 id =
+            Products::Add(*store, group, false, {"1", "1", title, "1", "1", "1", "1"});
+        Products::FetchSucceeded(*store, id, "http://s.click.taobao.com/t?e=" + title,
+                                 "<b>" + title + "</b>");
         return id;
     }
     void MarkPosted(qint64 article, qint64 account) {
-        dm->qry1.Clear();
-        dm->qry1.Add(Sql::MarkPosted(article, account));
-        dm->qry1.ExecSQL();
+        PostingMarks::Mark(*store, article, account);
     }
     std::set<qint64> Marks(qint64 account) {
-        TQuery& q = dm->qry1;
-        q.Clear();
-        q.Add("SELECT QAId FROM Q_AUMapping WHERE UId = " + QString::number(account));
-        q.Open();
-        std::set<qint64> marks;
-        for (q.First(); !q.Eof(); q.Next()) {
-            marks.insert(q.Field(0).toLongLong());
-        }
-        q.Close();
-        return marks;
+        const QList<qint64> marks = PostingMarks::Of(*store, account);
+        return {marks.begin(), marks.end()};
     }
 
     // Starts a run and waits until its buttons are back at idle and its pool is gone.
@@ -163,16 +137,12 @@ class PublishRunTest : public ::testing::Test {
     QStringList PostLines() const {
         return Log().filter(QRegularExpression("^用户：.*(成功发布文章|发布文章失败)："));
     }
-    void Delete(const QString& table) {
-        dm->qry1.Clear();
-        dm->qry1.Add("DELETE FROM " + table);
-        dm->qry1.ExecSQL();
-    }
+    void DeleteAccounts() { Accounts::DeleteListed(*store, 0, QString()); }
 
     TempDataFolder folder;
     SitesServer sites;
     RecordingWindow window;
-    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TStore> store;
     std::unique_ptr<TPublishRun> run;
     TPublishRun::TInputs inputs;
     qint64 group = 0;
@@ -185,8 +155,8 @@ TEST_F(PublishRunTest, ANetEaseAccountLogsInPostsInOrderAndMarksEachPost) {
     const qint64 a1 = AddArticle("第一篇", "看电影");
     const qint64 a2 = AddArticle("第二篇", "电影和音乐");
     const qint64 a3 = AddArticle("第三篇", "音乐");
-    Accounts::SaveSetting(*dm, "XJCK", "电影|*|影视");
-    Accounts::SaveSetting(*dm, "WZLK", "音乐|*|http://m/\r\n");
+    Settings::Save(*store, "XJCK", "电影|*|影视");
+    Settings::Save(*store, "WZLK", "音乐|*|http://m/\r\n");
     inputs.PostNum = 3;
     Publish();
 
@@ -342,7 +312,7 @@ TEST_F(PublishRunTest, AFailedLoginReportsItsBeginningAndItsFailureOnly) {
     };
     AddArticle("文章", "正文");
     for (const Case& c : cases) {
-        Delete("Q_BlogUsers");
+        DeleteAccounts();
         const qint64 account = AddAccount(c.type, "u", c.password);
         if (*c.knob) {
             sites.SetSetting(c.knob, "1");
@@ -385,7 +355,7 @@ TEST_F(PublishRunTest, ArticlesArePostedOncePerAccountAndOnlyWhenPublishable) {
 
 TEST_F(PublishRunTest, StartRefusesWithoutGroupRuleOrActiveAccount) {
     AddAccount(0, "inactive", "pw", false);
-    const qint64 other = AddGroup("其他");
+    const qint64 other = Groups::Add(*store, "其他").value_or(0);
     AddAccount(0, "elsewhere", "pw", true, other);
     struct Case {
         qint64 group;
@@ -480,7 +450,7 @@ TEST_F(PublishRunTest, StopEndsAPauseAndNoFurtherArticleIsPosted) {
     inputs.SinaWaitMs = 600000;
     inputs.NetEasePauseMs = 600000;
     for (const Case& c : cases) {
-        Delete("Q_BlogUsers");
+        DeleteAccounts();
         const qint64 account = AddAccount(c.type, c.type == 1 ? "s" : "n");
         window.Logs[static_cast<int>(TLog::Post)].clear();
         StartAndWaitFor(c.waitFor);
@@ -566,7 +536,7 @@ TEST_F(PublishRunTest, ASinaPostIsTriedTwiceAndCountsOnce) {
     const qint64 bob = AddAccount(1, "bob");
     const qint64 article = AddArticle("一", "x");
     for (const Case& c : {Case{1, true}, Case{2, false}}) {
-        Delete("Q_AUMapping");
+        PostingMarks::Unmark(*store, article, bob);
         SitesServer fresh;  // its refusal count starts at zero
         AddAllServices(fresh);
         ASSERT_GT(fresh.Start(), 0);
@@ -598,24 +568,26 @@ TEST_F(PublishRunTest, ASinaAccountWithoutTokenEndsSilentlyAfterItsLogin) {
     EXPECT_TRUE(RequestsTo("/admin/article/article_post.php").empty());
 }
 
-TEST_F(PublishRunTest, TheHandlerLogsEachWordAndIgnoresShortReports) {
+TEST_F(PublishRunTest, TheHandlerLogsEachStep) {
+    using TStep = TPostReport::TStep;
     const struct {
-        QString report;
-        bool success;
+        TPostReport report;
         QStringList log;
     } cases[] = {
-        {"wait|*|alice|*|60", true, {"用户：alice等待 60 秒开始发布..."}},
-        {"post|*|alice", true, {}},
-        {"post|*|alice|*|a|*|b", false, {"用户：alice发布文章失败：a|*|b"}},
-        {"login|*|alice|*|网易博客", true, {"网易博客用户：alice登录成功..."}},
-        {"belog|*|alice|*|新浪博客", false, {"新浪博客用户：alice开始登录..."}},
-        {"other|*|alice|*|x", true, {}},
-        {"", true, {}},
+        {{TStep::Wait, "alice", "60", true}, {"用户：alice等待 60 秒开始发布..."}},
+        {{TStep::Post, "alice", "", true}, {"用户：alice成功发布文章："}},
+        {{TStep::Post, "alice", "a|*|b", false}, {"用户：alice发布文章失败：a|*|b"}},
+        {{TStep::Login, "alice", "网易博客", true}, {"网易博客用户：alice登录成功..."}},
+        {{TStep::BeginLogin, "alice", "新浪博客", false}, {"新浪博客用户：alice开始登录..."}},
+        {{TStep::TextLinks, "a|*|b", "标题", true}, {"用户：a|*|b文章文字链：标题"}},
+        {{TStep::SimilarWords, "alice", "标题", true}, {"用户：alice文章相近词替换：标题"}},
+        {{TStep::Unmarked, "alice", "标题|*|locked", false},
+         {"用户：alice发布记录未能保存，下次可能重复发布：标题|*|locked"}},
     };
     for (const auto& c : cases) {
         window.Logs[static_cast<int>(TLog::Post)].clear();
-        run->OnPostReport(c.report, c.success);
-        EXPECT_EQ(Log(), c.log) << c.report.toStdString();
+        run->OnPostReport(c.report);
+        EXPECT_EQ(Log(), c.log) << c.report.Text.toStdString();
     }
 }
 
@@ -644,11 +616,9 @@ TEST_F(PublishRunTest, APostingMarkThatCannotBeStoredIsSaidAndTheAccountGoesOn) 
     AddProduct("P1");
     AddArticle("第一篇", "文字");
     AddArticle("第二篇", "文字");
-    dm->qry1.Clear();
-    dm->qry1.Add(
-        "CREATE TRIGGER no_marks BEFORE INSERT ON Q_AUMapping "
-        "BEGIN SELECT RAISE(ABORT, 'marks refused'); END");
-    dm->qry1.ExecSQL();
+    // Another program makes the store refuse posting marks.
+    SqliteTool("CREATE TRIGGER no_marks BEFORE INSERT ON Q_AUMapping "
+               "BEGIN SELECT RAISE(ABORT, 'marks refused'); END;");
     inputs.PostNum = 2;
     Publish();
     EXPECT_EQ(Log().filter("用户：alice成功发布文章：").size(), 2)

@@ -9,9 +9,9 @@ namespace {
 class BlogAccountsTest : public StoreFixture {
   protected:
     qint64 Add(qint64 group, const QString& name, const QString& password = "p") {
-        return Accounts::SaveAccount(*dm, {0, group, 0, name, password, "", true});
+        return Accounts::SaveAccount(*store, {0, group, 0, name, password, "", true});
     }
-    QVariantList Names() { return Column(Sql::AccountList(0, false), "BlogUserName"); }
+    QStringList Names() { return Column(&Accounts::List, "BlogUserName", qint64(0), QString()); }
 };
 
 TEST_F(BlogAccountsTest, TheListStatementMasksEveryPassword) {
@@ -23,7 +23,7 @@ TEST_F(BlogAccountsTest, TheListStatementMasksEveryPassword) {
     struct TCase {
         qint64 Group;
         const char* Search;
-        QVariantList Names;
+        QStringList Names;
     };
     const TCase cases[] = {
         {0, "", {"abc", "zzz", "xabc"}}, {g1, "", {"abc", "zzz"}}, {0, "ABC", {"abc", "xabc"}},
@@ -32,12 +32,11 @@ TEST_F(BlogAccountsTest, TheListStatementMasksEveryPassword) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Search);
         const QString search = c.Search;
-        const QString sql = Accounts::ListStatement(c.Group, !search.isEmpty());
-        Params params = {{"BlogUserNamePart", Sql::LikeContains(search)}};
-        EXPECT_EQ(Column(sql, "BlogUserName", search.isEmpty() ? Params{} : params), c.Names);
-        for (const QVariant& password :
-             Column(sql, "BlogPassWord", search.isEmpty() ? Params{} : params)) {
-            EXPECT_EQ(password.toString(), Accounts::kMaskedPassword);
+        EXPECT_EQ(Column(&Accounts::List, "BlogUserName", c.Group, search), c.Names);
+        const QStringList passwords = Column(&Accounts::List, "BlogPassWord", c.Group, search);
+        EXPECT_EQ(passwords.size(), c.Names.size());
+        for (const QString& password : passwords) {
+            EXPECT_EQ(password, Accounts::kMaskedPassword);
         }
     }
 }
@@ -45,8 +44,8 @@ TEST_F(BlogAccountsTest, TheListStatementMasksEveryPassword) {
 TEST_F(BlogAccountsTest, AnAccountIsReadAsStoredWithItsPasswordInTheClear) {
     const qint64 g = AddGroup("g");
     const Accounts::TAccount saved{0, g, 1, "user", "密 码=1", "标题", false};
-    const qint64 uid = Accounts::SaveAccount(*dm, saved);
-    const auto read = Accounts::ReadAccount(*dm, uid);
+    const qint64 uid = Accounts::SaveAccount(*store, saved);
+    const auto read = Accounts::ReadAccount(*store, uid);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->UId, uid);
     EXPECT_EQ(read->Group, g);
@@ -55,23 +54,26 @@ TEST_F(BlogAccountsTest, AnAccountIsReadAsStoredWithItsPasswordInTheClear) {
     EXPECT_EQ(read->Password, "密 码=1");
     EXPECT_EQ(read->Title, "标题");
     EXPECT_FALSE(read->Active);
-    EXPECT_FALSE(Accounts::ReadAccount(*dm, uid + 1).has_value());
+    EXPECT_FALSE(Accounts::ReadAccount(*store, uid + 1).has_value());
 
-    Exec("UPDATE Q_BlogUsers SET BlogPassWord = 'not hex'");
-    EXPECT_THROW(Accounts::ReadAccount(*dm, uid), ConversionError);
+    // Another program wrote something that is not a scrambled password.
+    SqliteTool("UPDATE Q_BlogUsers SET BlogPassWord = 'not hex'");
+    EXPECT_THROW(Accounts::ReadAccount(*store, uid), ConversionError);
 }
 
 TEST_F(BlogAccountsTest, SavingAnAccountDeletedMeanwhileStoresNothing) {
     const qint64 g = AddGroup("g");
     Accounts::TAccount account{0, g, 0, "u", "p", "", true};
-    account.UId = Accounts::SaveAccount(*dm, account);
-    Accounts::DeleteAccount(*dm, account.UId);
+    account.UId = Accounts::SaveAccount(*store, account);
+    Accounts::DeleteAccount(*store, account.UId);
     account.Title = "changed";
-    EXPECT_EQ(Accounts::SaveAccount(*dm, account), 0);
-    EXPECT_EQ(Count("Q_BlogUsers"), 0);
+    EXPECT_EQ(Accounts::SaveAccount(*store, account), 0);
+    EXPECT_EQ(Accounts::Count(*store), 0);
     account.UId = 0;
-    EXPECT_GT(Accounts::SaveAccount(*dm, account), 0) << "added anew";
-    EXPECT_EQ(Count("Q_BlogUsers", "BlogTitle = 'changed'"), 1);
+    EXPECT_GT(Accounts::SaveAccount(*store, account), 0) << "added anew";
+    ASSERT_EQ(Accounts::Count(*store), 1);
+    EXPECT_EQ(Column(&Accounts::List, "BlogTitle", qint64(0), QString()),
+              QStringList({"changed"}));
 }
 
 TEST_F(BlogAccountsTest, DeletingAccountsByKeyTakesExactlyThose) {
@@ -81,7 +83,7 @@ TEST_F(BlogAccountsTest, DeletingAccountsByKeyTakesExactlyThose) {
     Add(g, "c");
     struct TCase {
         QList<qint64> Keys;
-        QVariantList Left;
+        QStringList Left;
     };
     const TCase cases[] = {
         {{}, {"a", "b", "c"}},
@@ -89,7 +91,7 @@ TEST_F(BlogAccountsTest, DeletingAccountsByKeyTakesExactlyThose) {
         {{a}, {"c"}},
     };
     for (const TCase& c : cases) {
-        Accounts::DeleteAccounts(*dm, c.Keys);
+        Accounts::DeleteAccounts(*store, c.Keys);
         EXPECT_EQ(Names(), c.Left);
     }
 }

@@ -5,6 +5,9 @@
 #include <functional>
 
 #include "store/AppFolder.h"
+#include "store/Articles.h"
+#include "store/Codes.h"
+#include "store/Rules.h"
 #include "store/TextFile.h"
 #include "tests/store/StoreFixture.h"
 
@@ -21,20 +24,12 @@ class EditorRecordsTest : public StoreFixture {
     }
 
     qint64 AddProduct(const QString& title) {
-        Exec(
-            "INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode,ATaokeLink,AImageLink,AHtmlContent) "
-            "VALUES(:g,:t,'c','link','img','<b>block</b>')",
-            {{"g", group}, {"t", title}});
-        return dm->qry1.LastInsertId();
+        const qint64 product = StoreFixture::AddProduct(group, "c", false, title);
+        Products::Save(*store, product, title, "<b>block</b>", "img", "link");
+        return product;
     }
-    qint64 AddArticle(const QString& title) {
-        Exec(
-            "INSERT INTO Q_QAticles(GId,ATitle,ALink,IsChuli,IsSuccess,IsPost) "
-            "VALUES(:g,:t,'l',0,0,0)",
-            {{"g", group}, {"t", title}});
-        return dm->qry1.LastInsertId();
-    }
-    QVariant Value(const QString& sql) { return Column(sql, "").value(0); }
+    qint64 AddArticle(const QString& title) { return Articles::Add(*store, group, title, "l"); }
+    QStringList RuleColumn(const QString& column) { return Column(&Rules::List, column); }
 
     qint64 group = 0;
 };
@@ -46,19 +41,25 @@ TEST_F(EditorRecordsTest, ARecordWithATextFileStoresItsRowFirstAndSaysWhatWasKep
         std::function<qint64()> Add;
         std::function<QString(qint64)> Path;
         std::function<TSaveResult(qint64, const QString& title, const QString& body)> Save;
-        const char* StoredTitle;  // a statement reading the row's title, key appended
+        std::function<QString(qint64)> StoredTitle;  // empty without a row
     };
     const TKind kinds[] = {
         {"product", [this] { return AddProduct("old"); }, TextFile::DetailPath,
          [this](qint64 key, const QString& title, const QString& body) {
-             return EditorRecords::SaveProduct(*dm, key, {title, "l2", "i2", "<i>h2</i>", body});
+             return EditorRecords::SaveProduct(*store, key, {title, "l2", "i2", "<i>h2</i>", body});
          },
-         "SELECT ATitle FROM Q_Aticles WHERE AId = "},
+         [this](qint64 key) {
+             const auto row = Products::Find(*store, key);
+             return row ? row->ATitle : QString();
+         }},
         {"article", [this] { return AddArticle("old"); }, TextFile::ArticlePath,
          [this](qint64 key, const QString& title, const QString& body) {
-             return EditorRecords::SaveArticle(*dm, key, {title, true, false, true, body});
+             return EditorRecords::SaveArticle(*store, key, {title, true, false, true, body});
          },
-         "SELECT ATitle FROM Q_QAticles WHERE AId = "},
+         [this](qint64 key) {
+             const auto row = Articles::Find(*store, key);
+             return row ? row->ATitle : QString();
+         }},
     };
     struct TCase {
         const char* Name;
@@ -85,7 +86,7 @@ TEST_F(EditorRecordsTest, ARecordWithATextFileStoresItsRowFirstAndSaysWhatWasKep
                 ASSERT_TRUE(QDir().mkpath(path)) << "a folder where the file belongs";
             }
             EXPECT_EQ(kind.Save(key, "new  title ", "<p>正文</p>\n<p>2</p>"), c.Expected);
-            EXPECT_EQ(Value(kind.StoredTitle + QString::number(key)).toString(),
+            EXPECT_EQ(kind.StoredTitle(key),
                       c.RowStored ? "new  title " : (c.RowExists ? "old" : ""));
             if (c.FileWritten) {
                 EXPECT_EQ(TextFile::Read(path), "<p>正文</p>\r\n<p>2</p>\r\n");
@@ -98,12 +99,12 @@ TEST_F(EditorRecordsTest, ARecordWithATextFileStoresItsRowFirstAndSaysWhatWasKep
 
 TEST_F(EditorRecordsTest, ProductFieldsAndArticleFlagsAreStoredAsGiven) {
     const qint64 product = AddProduct("p");
-    ASSERT_EQ(EditorRecords::SaveProduct(*dm, product, {"t", " link ", "img\r\n2", "", ""}),
+    ASSERT_EQ(EditorRecords::SaveProduct(*store, product, {"t", " link ", "img\r\n2", "", ""}),
               TSaveResult::Saved);
-    EXPECT_EQ(Column("SELECT ATaokeLink,AImageLink,AHtmlContent FROM Q_Aticles", "ATaokeLink"),
-              QVariantList({" link "}));
-    EXPECT_EQ(Value("SELECT AImageLink FROM Q_Aticles").toString(), "img\r\n2");
-    EXPECT_EQ(Value("SELECT AHtmlContent FROM Q_Aticles").toString(), "");
+    const auto stored = Products::Find(*store, product);
+    EXPECT_EQ(stored->ATaokeLink, " link ");
+    EXPECT_EQ(stored->AImageLink, "img\r\n2");
+    EXPECT_EQ(stored->AHtmlContent, "");
     EXPECT_EQ(TextFile::Read(TextFile::DetailPath(product)), "") << "an empty description";
 
     const qint64 article = AddArticle("a");
@@ -111,13 +112,15 @@ TEST_F(EditorRecordsTest, ProductFieldsAndArticleFlagsAreStoredAsGiven) {
         bool Processed, Succeeded, Posted;
     };
     for (const TFlags& f : {TFlags{true, false, true}, TFlags{false, true, false}}) {
-        ASSERT_EQ(EditorRecords::SaveArticle(*dm, article,
+        ASSERT_EQ(EditorRecords::SaveArticle(*store, article,
                                              {"a", f.Processed, f.Succeeded, f.Posted, "x"}),
                   TSaveResult::Saved);
-        EXPECT_EQ(Column("SELECT IsChuli,IsSuccess,IsPost FROM Q_QAticles", "IsChuli"),
-                  QVariantList({f.Processed ? -1 : 0}));
-        EXPECT_EQ(Value("SELECT IsSuccess FROM Q_QAticles").toInt(), f.Succeeded ? -1 : 0);
-        EXPECT_EQ(Value("SELECT IsPost FROM Q_QAticles").toInt(), f.Posted ? -1 : 0);
+        const QString yes = "-1", no = "0";
+        EXPECT_EQ(Column(&Articles::List, "IsChuli", group),
+                  QStringList({f.Processed ? yes : no}));
+        EXPECT_EQ(Column(&Articles::List, "IsSuccess", group),
+                  QStringList({f.Succeeded ? yes : no}));
+        EXPECT_EQ(Column(&Articles::List, "IsPost", group), QStringList({f.Posted ? yes : no}));
     }
 }
 
@@ -138,7 +141,7 @@ TEST_F(EditorRecordsTest, ReadingAProductTakesTheStoreAndItsDescription) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Key);
-        const EditorRecords::TProduct read = EditorRecords::ReadProduct(*dm, c.Key, "list title");
+        const EditorRecords::TProduct read = EditorRecords::ReadProduct(*store, c.Key, "list title");
         EXPECT_EQ(read.Title, c.Expected.Title);
         EXPECT_EQ(read.TaokeLink, c.Expected.TaokeLink);
         EXPECT_EQ(read.ImageLink, c.Expected.ImageLink);
@@ -149,14 +152,13 @@ TEST_F(EditorRecordsTest, ReadingAProductTakesTheStoreAndItsDescription) {
 }
 
 TEST_F(EditorRecordsTest, RulesAreRefusedWithoutNameOrTemplateThenAddedOrUpdated) {
-    Exec("INSERT INTO Q_Rules(RName,RCode) VALUES('r','<b>|ATitle|</b>')");
-    const qint64 existing = dm->qry1.LastInsertId();
+    const qint64 existing = Rules::Add(*store, "r", "<b>|ATitle|</b>");
     struct TCase {
         qint64 Key;
         const char* Name;
         const char* Code;
         TSaveResult Expected;
-        QVariantList NamesAfter;
+        QStringList NamesAfter;
     };
     const TCase cases[] = {
         {0, "", "<b>x</b>", TSaveResult::NoRuleName, {"r"}},
@@ -169,16 +171,15 @@ TEST_F(EditorRecordsTest, RulesAreRefusedWithoutNameOrTemplateThenAddedOrUpdated
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + " / " + c.Code);
-        EXPECT_EQ(EditorRecords::SaveRule(*dm, c.Key, {c.Name, c.Code}), c.Expected);
-        EXPECT_EQ(Column("SELECT RName FROM Q_Rules ORDER BY RId", "RName"), c.NamesAfter);
+        EXPECT_EQ(EditorRecords::SaveRule(*store, c.Key, {c.Name, c.Code}), c.Expected);
+        EXPECT_EQ(RuleColumn("RName"), c.NamesAfter);
     }
-    EXPECT_EQ(Column("SELECT RCode FROM Q_Rules ORDER BY RId", "RCode"),
-              QVariantList({"<i>|APrice|</i>", "<a|ATaokeLink|>|ATitle|</a>"}));
+    EXPECT_EQ(RuleColumn("RCode"),
+              QStringList({"<i>|APrice|</i>", "<a|ATaokeLink|>|ATitle|</a>"}));
 }
 
 TEST_F(EditorRecordsTest, CodesStoreTitleAndHtmlAsTyped) {
-    Exec("INSERT INTO Q_TaokeCode(TTitle,TCode,Gid) VALUES('t','<p>c</p>',:g)", {{"g", group}});
-    const qint64 code = dm->qry1.LastInsertId();
+    const qint64 code = Codes::Add(*store, group, "t", "<p>c</p>");
     struct TCase {
         qint64 Key;
         const char* Title;
@@ -193,11 +194,11 @@ TEST_F(EditorRecordsTest, CodesStoreTitleAndHtmlAsTyped) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Title);
-        EXPECT_EQ(EditorRecords::SaveCode(*dm, c.Key, {c.Title, c.Html}), c.Expected);
-        EXPECT_EQ(Value("SELECT TTitle FROM Q_TaokeCode").toString(), c.TitleAfter);
+        EXPECT_EQ(EditorRecords::SaveCode(*store, c.Key, {c.Title, c.Html}), c.Expected);
+        EXPECT_EQ(Codes::Find(*store, code)->TTitle, c.TitleAfter);
     }
-    EXPECT_EQ(Count("Q_TaokeCode"), 1);
-    EXPECT_EQ(Value("SELECT TCode FROM Q_TaokeCode").toString(), "<p>new</p>");
+    EXPECT_EQ(Codes::Count(*store), 1);
+    EXPECT_EQ(Codes::Find(*store, code)->TCode, "<p>new</p>");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <thread>
 #include <vector>
 
+#include "store/Articles.h"
+#include "store/PostingMarks.h"
 #include "store/StoreError.h"
 #include "tests/store/StoreFixture.h"
 
@@ -14,21 +16,17 @@ using StoreConcurrency = StoreFixture;
 TEST_F(StoreConcurrency, ThirtyTaskConnectionsInsertWithoutLoss) {
     constexpr int kThreads = 30;
     constexpr int kInserts = 200;
-    Exec("SELECT 1");  // the shared connection exists first, as in the program
+    Groups::All(*store);  // the window thread's connection exists first, as in the program
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &failures] {
             try {
-                TTaskConnection connection;
+                TStore connection;
                 // A posting task reads before it writes.
-                connection.qry1.Clear();
-                connection.qry1.Add(Sql::UnpostedArticles(5, t, true));
-                connection.qry1.Open();
+                Articles::Unposted(connection, t, 5, true);
                 for (int i = 0; i < kInserts; ++i) {
-                    connection.qry2.Clear();
-                    connection.qry2.Add(Sql::MarkPosted(i, t));
-                    connection.qry2.ExecSQL();
+                    PostingMarks::Mark(connection, i, t);
                 }
             } catch (const StoreError& e) {
                 ADD_FAILURE() << e.what();
@@ -37,15 +35,16 @@ TEST_F(StoreConcurrency, ThirtyTaskConnectionsInsertWithoutLoss) {
         });
     }
     int reads = 0;
-    while (Count("Q_AUMapping") < kThreads * kInserts && failures == 0 && reads < 100000) {
+    while (PostingMarks::Count(*store) < kThreads * kInserts && failures == 0 &&
+           reads < 100000) {
         ++reads;
     }
     for (std::thread& thread : threads) {
         thread.join();
     }
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(Count("Q_AUMapping"), kThreads * kInserts);
-    EXPECT_EQ(Count("Q_AUMapping", "UId = 7"), kInserts);
+    EXPECT_EQ(PostingMarks::Count(*store), kThreads * kInserts);
+    EXPECT_EQ(PostingMarks::Of(*store, 7).size(), kInserts);
 }
 
 }  // namespace

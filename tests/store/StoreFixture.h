@@ -3,58 +3,48 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QVariant>
-#include <initializer_list>
+#include <QStringList>
 #include <memory>
-#include <utility>
 
-#include "store/dm.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/RowReader.h"
+#include "store/Store.h"
 #include "tests/support/TestSupport.h"
 
-using Params = std::initializer_list<std::pair<const char*, QVariant>>;
-
-// A fresh data folder and the window thread's data module on it.
+// A fresh data folder and the window thread's store on it, with the seeding the store tests
+// share. Everything goes through the gateways.
 class StoreFixture : public ::testing::Test {
   protected:
-    void SetUp() override { dm = std::make_unique<TDM1>(); }
-    void TearDown() override { dm.reset(); }
+    void SetUp() override { store = std::make_unique<TStore>(); }
+    void TearDown() override { store.reset(); }
 
-    void Exec(const QString& sql, Params params = {}) {
-        TQuery& q = dm->qry1;
-        q.Clear();
-        q.Add(sql);
-        for (const auto& [name, value] : params) {
-            q.SetParam(name, value);
-        }
-        q.ExecSQL();
+    qint64 AddGroup(const QString& name) { return Groups::Add(*store, name).value_or(0); }
+
+    qint64 AddProduct(qint64 group, const QString& code, bool shop = false,
+                      const QString& title = "t") {
+        Products::TListedValues values;
+        values.ATitle = title;
+        values.ADetailLink = "http://item/" + code;
+        values.AImageLink = "http://img/" + code;
+        values.ATaokeCode = code;
+        values.APrice = "9.90";
+        values.AYongjin = "1.00";
+        values.ATuiCount = "12";
+        return Products::Add(*store, group, shop, values);
     }
 
-    // Every row's values of one column.
-    QVariantList Column(const QString& sql, const QString& column, Params params = {}) {
-        TQuery& q = dm->query1;
-        q.Clear();
-        q.Add(sql);
-        for (const auto& [name, value] : params) {
-            q.SetParam(name, value);
-        }
-        q.Open();
-        QVariantList values;
-        for (q.First(); !q.Eof(); q.Next()) {
-            values << (column.isEmpty() ? q.Field(0) : q.FieldByName(column));
-        }
-        q.Close();
+    // One column of the rows a gateway's list reads, as the list shows them (stored text).
+    template <typename List, typename... Args>
+    QStringList Column(List list, const QString& column, Args... args) {
+        QStringList values;
+        list(*store, args..., QStringList{column}, [&values](std::vector<QString>& row) {
+            values << row[0];
+            return true;
+        });
         return values;
     }
 
-    int Count(const QString& table, const QString& where = "1=1") {
-        return Column("SELECT COUNT(*) FROM " + table + " WHERE " + where, "").value(0).toInt();
-    }
-
-    qint64 AddGroup(const QString& name) {
-        Exec("INSERT INTO Q_TaokeGroup(GName)VALUES(:gname)", {{"gname", name}});
-        return dm->qry1.LastInsertId();
-    }
-
     TempDataFolder folder;
-    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TStore> store;
 };

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include "store/AppFolder.h"
+#include "store/Connection.h"
 
 TempDataFolder::TempDataFolder() {
     AppFolder::Set(m_dir.path());
@@ -32,4 +36,13 @@ void PumpFor(int ms) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::usleep(200);
     }
+}
+
+QString SqliteTool(const QString& script) {
+    QProcess sqlite;
+    sqlite.start("sqlite3", {StoreConnection::DatabasePath(), script});
+    if (!sqlite.waitForFinished(20000) || sqlite.exitCode() != 0) {
+        ADD_FAILURE() << "sqlite3: " << sqlite.readAllStandardError().toStdString();
+    }
+    return QString::fromUtf8(sqlite.readAllStandardOutput());
 }

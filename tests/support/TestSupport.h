@@ -31,3 +31,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 inline void PrintTo(const QVariant& value, std::ostream* os) {
     *os << value.typeName() << "(" << value.toString().toStdString() << ")";
 }
+
+// Runs the sqlite3 tool on the store's file, as another program of the user would, and returns
+// what it printed; a failure of the tool fails the test.
+QString SqliteTool(const QString& script);

@@ -54,9 +54,9 @@ class AffiliateWindow : public WindowTest {
 
     // The window with two groups, on its start page, with short waits.
     void OpenWindow() {
-        Open([this](TDM1& dm) {
-            groupA = Group(dm, "女装");
-            groupB = Group(dm, "数码");
+        Open([this](TStore& store) {
+            groupA = Group(store, "女装");
+            groupB = Group(store, "数码");
         });
         window->SetTimerInterval(1500);
         ASSERT_TRUE(
@@ -101,21 +101,15 @@ class AffiliateWindow : public WindowTest {
     std::string LogText() const { return LogLines().join('\n').toStdString(); }
 
     std::vector<Stored> Products(qint64 group) {
-        TQuery& q = window->Store()->qry1;
-        q.Clear();
-        q.Add(
-            "SELECT ATitle,ADetailLink,AImageLink,ATaokeCode,ATuiCount,APrice,AYongjin,IsShop,"
-            "IsChuli,IsSuccess,ATaokeLink FROM Q_Aticles WHERE GId = " +
-            QString::number(group) + " ORDER BY AId");
-        q.Open();
         std::vector<Stored> rows;
-        for (q.First(); !q.Eof(); q.Next()) {
-            rows.push_back({q.Field(0).toString(), q.Field(1).toString(), q.Field(2).toString(),
-                            q.Field(3).toString(), q.Field(4).toString(), q.Field(5).toString(),
-                            q.Field(6).toString(), q.Field(7).toInt(), q.Field(8).toInt(),
-                            q.Field(9).toInt(), q.Field(10).toString()});
-        }
-        q.Close();
+        Products::List(*window->Store(), group,
+                       {"ATitle", "ADetailLink", "AImageLink", "ATaokeCode", "ATuiCount", "APrice",
+                        "AYongjin", "IsShop", "IsChuli", "IsSuccess", "ATaokeLink"},
+                       [&rows](std::vector<QString>& v) {
+                           rows.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7].toInt(),
+                                           v[8].toInt(), v[9].toInt(), v[10]});
+                           return true;
+                       });
         return rows;
     }
 
@@ -387,11 +381,8 @@ TEST_F(AffiliateWindow, ClosingDuringAHarvestEndsItAfterThePageAtHand) {
     EXPECT_EQ(Requests("/spreader/gen_single_code.htm"), 0) << "no code fetch";
     EXPECT_TRUE(Messages.isEmpty()) << "nobody is left to read a message";
     window.reset();
-    TDM1 dm;
-    dm.qry1.Clear();
-    dm.qry1.Add("SELECT COUNT(*) FROM Q_Aticles");
-    dm.qry1.Open();
-    EXPECT_EQ(dm.qry1.Field(0).toInt(), 20) << "page 1 was harvested whole";
+    TStore store;
+    EXPECT_EQ(Products::Count(store), 20) << "page 1 was harvested whole";
 }
 
 }  // namespace

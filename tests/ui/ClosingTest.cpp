@@ -10,6 +10,7 @@
 #include <QWebEngineProfile>
 
 #include "engine/Run.h"
+#include "store/Statement.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
 #include "ui/RecordList.h"
@@ -17,39 +18,29 @@
 
 namespace {
 
-void Articles(TDM1& dm, qint64 group, int count) {
-    dm.qry1.Clear();
-    dm.qry1.Add("BEGIN");
-    dm.qry1.ExecSQL();
+void SeedArticles(TStore& store, qint64 group, int count) {
+    TTransaction seeding(store);
     for (int i = 0; i < count; ++i) {
-        dm.qry1.Clear();
-        dm.qry1.Add(Sql::AddArticle(group));
-        dm.qry1.SetParam("ATitle", QString("旧文章%1").arg(i));
-        dm.qry1.SetParam("ALink",
-                         QString("http://blog.soso.com/qz/article.htm?k=6f6c64&p=9&i=%1").arg(i));
-        dm.qry1.ExecSQL();
+        Articles::Add(store, group, QString("旧文章%1").arg(i),
+                      QString("http://blog.soso.com/qz/article.htm?k=6f6c64&p=9&i=%1").arg(i));
     }
-    dm.qry1.Clear();
-    dm.qry1.Add("COMMIT");
-    dm.qry1.ExecSQL();
+    seeding.Commit();
 }
 
-void Products(TDM1& dm, qint64 group, int count) {
-    dm.qry1.Clear();
-    dm.qry1.Add("BEGIN");
-    dm.qry1.ExecSQL();
+void SeedProducts(TStore& store, qint64 group, int count) {
+    TTransaction seeding(store);
     for (int i = 0; i < count; ++i) {
-        dm.qry1.Clear();
-        dm.qry1.Add(Sql::AddProduct(group, false));
-        for (const char* field : {"ATitle", "ADetailLink", "AImageLink", "ATaokeCode", "APrice",
-                                  "AYongjin", "ATuiCount"}) {
-            dm.qry1.SetParam(field, QString("%1 %2").arg(field).arg(i));
+        Products::TListedValues values;
+        for (const auto& [field, value] :
+             {std::pair{"ATitle", &values.ATitle}, std::pair{"ADetailLink", &values.ADetailLink},
+              std::pair{"AImageLink", &values.AImageLink},
+              std::pair{"ATaokeCode", &values.ATaokeCode}, std::pair{"APrice", &values.APrice},
+              std::pair{"AYongjin", &values.AYongjin}, std::pair{"ATuiCount", &values.ATuiCount}}) {
+            *value = QString("%1 %2").arg(field).arg(i);
         }
-        dm.qry1.ExecSQL();
+        Products::Add(store, group, false, values);
     }
-    dm.qry1.Clear();
-    dm.qry1.Add("COMMIT");
-    dm.qry1.ExecSQL();
+    seeding.Commit();
 }
 
 class Closing : public WindowTest {
@@ -100,7 +91,7 @@ class Closing : public WindowTest {
 
 TEST_F(Closing, DuringTheResultPages) {
     UiSites().SetSetting("soso.listms", "20000");
-    Open([](TDM1& dm) { Group(dm, "g"); });
+    Open([](TStore& store) { Group(store, "g"); });
     Watch();
     StartCollect(5);
     ASSERT_TRUE(PumpUntil([&] { return UiSites().RequestCount() > 0; }));
@@ -111,7 +102,7 @@ TEST_F(Closing, DuringTheResultPages) {
 }
 
 TEST_F(Closing, DuringTheContentFeed) {
-    Open([](TDM1& dm) { Articles(dm, Group(dm, "g"), 3000); });
+    Open([](TStore& store) { SeedArticles(store, Group(store, "g"), 3000); });
     Watch();
     CloseWhen([&] {
         return CollectLog().contains("采集任务已经完成，正在等待处理...") &&
@@ -124,7 +115,7 @@ TEST_F(Closing, DuringTheContentFeed) {
 
 TEST_F(Closing, DuringArticleReports) {
     UiSites().SetSetting("soso.slowms", "20000");
-    Open([](TDM1& dm) { Articles(dm, Group(dm, "g"), 200); });
+    Open([](TStore& store) { SeedArticles(store, Group(store, "g"), 200); });
     Watch();
     CloseWhen([&] { return TRun::Pumping() && CollectLog().contains("处理文章成功"); });
     StartCollect(1);
@@ -133,13 +124,9 @@ TEST_F(Closing, DuringArticleReports) {
 }
 
 TEST_F(Closing, DuringCodeGenerationOverTwoThousandProducts) {
-    Open([](TDM1& dm) {
-        Products(dm, Group(dm, "g"), 2000);
-        dm.qry1.Clear();
-        dm.qry1.Add(Sql::AddRule());
-        dm.qry1.SetParam("RName", "r");
-        dm.qry1.SetParam("RCode", "<li>|ATitle|</li>");
-        dm.qry1.ExecSQL();
+    Open([](TStore& store) {
+        SeedProducts(store, Group(store, "g"), 2000);
+        Rules::Add(store, "r", "<li>|ATitle|</li>");
     });
     Watch();
     window->LoadProductList();
@@ -158,7 +145,7 @@ TEST_F(Closing, DuringCodeGenerationOverTwoThousandProducts) {
 TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
     // Every article of the group is done: the content phase says so in a box, and the user
     // closes the window while the box is open.
-    Open([](TDM1& dm) { Group(dm, "g"); });
+    Open([](TStore& store) { Group(store, "g"); });
     Watch();
     window->MessageHook = [this](const QString& kind, const QString& text) {
         Messages << kind + ": " + text;
@@ -178,7 +165,7 @@ TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
 TEST_F(Closing, DuringTheAffiliateLogInWait) {
     QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
     PumpFor(100);
-    Open([](TDM1& dm) { Group(dm, "g"); });
+    Open([](TStore& store) { Group(store, "g"); });
     Watch();
     window->SetTimerInterval(1500);
     ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
@@ -190,7 +177,7 @@ TEST_F(Closing, DuringTheAffiliateLogInWait) {
 }
 
 TEST_F(Closing, TheCollectionTabShowsProgressToTheEnd) {
-    Open([](TDM1& dm) { Group(dm, "g"); });
+    Open([](TStore& store) { Group(store, "g"); });
     UiSites().SetSetting("soso.slowms", "10");
     StartCollect(2);
     ASSERT_TRUE(PumpUntil([&] { return !window->pbCollect->isHidden(); }, 5000));

@@ -36,17 +36,16 @@ class EditorDialogs : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        Open([](TDM1& dm) {
-            Exec(dm, "INSERT INTO Q_TaokeGroup(GName) VALUES('g')");
-            Exec(dm,
-                 "INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode,ATaokeLink,AImageLink,AHtmlContent) "
-                 "VALUES(1,'商品','c','http://s.click.taobao.com/x','http://img/x.jpg','<b>old</"
-                 "b>')");
-            Exec(dm,
-                 "INSERT INTO Q_QAticles(GId,ATitle,ALink,IsChuli,IsSuccess,IsPost) "
-                 "VALUES(1,'文章','l',-1,-1,-1)");
-            Exec(dm, "INSERT INTO Q_TaokeCode(TTitle,TCode,Gid) VALUES('代码','<p>code</p>',1)");
-            Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('规则','<b>|ATitle|</b>')");
+        Open([](TStore& store) {
+            const qint64 group = Group(store, "g");
+            Products::TListedValues product;
+            product.ATitle = "商品";
+            product.ATaokeCode = "c";
+            Products::Save(store, Products::Add(store, group, false, product), "商品",
+                           "<b>old</b>", "http://img/x.jpg", "http://s.click.taobao.com/x");
+            Articles::ContentStored(store, Articles::Add(store, group, "文章", "l"));
+            Codes::Add(store, group, "代码", "<p>code</p>");
+            Rules::Add(store, "规则", "<b>|ATitle|</b>");
         });
         auto* tree = window->findChild<QTreeWidget*>("tvGroupList");
         ASSERT_NE(tree, nullptr);
@@ -130,12 +129,26 @@ class EditorDialogs : public WindowTest {
             << CodeViewText(dialog).toStdString();
     }
 
-    static QVariant Value(const QString& sql) {
-        TDM1 dm;
-        dm.qry1.Clear();
-        dm.qry1.Add(sql);
-        dm.qry1.Open();
-        return dm.qry1.RecordCount() ? dm.qry1.Field(0) : QVariant();
+    // The stored rows, read afresh.
+    static Products::TProductRow Product(qint64 id) {
+        TStore store;
+        return Products::Find(store, id).value_or(Products::TProductRow{});
+    }
+    static Articles::TArticleRow Article(qint64 id) {
+        TStore store;
+        return Articles::Find(store, id).value_or(Articles::TArticleRow{});
+    }
+    static Codes::TCodeRow Code(qint64 id) {
+        TStore store;
+        return Codes::Find(store, id).value_or(Codes::TCodeRow{});
+    }
+    static Rules::TRuleRow Rule(qint64 id) {
+        TStore store;
+        return Rules::Find(store, id).value_or(Rules::TRuleRow{});
+    }
+    static int RuleCount() {
+        TStore store;
+        return static_cast<int>(Rules::All(store).size());
     }
 };
 
@@ -147,7 +160,7 @@ TEST_F(EditorDialogs, TheEditorPageKeepsAnAffiliateBlockIntact) {
                        EXPECT_EQ(dialog.GetEditorBody(), kBlock);
                        dialog.reject();
                    });
-    EXPECT_EQ(Value("SELECT TCode FROM Q_TaokeCode").toString(), "<p>code</p>")
+    EXPECT_EQ(Code(1).TCode, "<p>code</p>")
         << "关闭 stores nothing";
 }
 
@@ -187,7 +200,7 @@ TEST_F(EditorDialogs, TheCodeViewKeepsWhatTheUserTypes) {
                       Type(dialog, rule, rule);
                       dialog.Save();
                   });
-    EXPECT_EQ(Value("SELECT RCode FROM Q_Rules WHERE RId = 2").toString(), rule);
+    EXPECT_EQ(Rule(2).RCode, rule);
     const CodeTemplate::TProduct product{"商品", "http://s.click.taobao.com/x", "", "", "9.90"};
     EXPECT_EQ(CodeTemplate::RemoveProductSlots(CodeTemplate::FillProductSlots(rule, product, "")),
               "<li><a href=\"http://s.click.taobao.com/x\" >商品</a> 9.90</li>");
@@ -267,15 +280,15 @@ TEST_F(EditorDialogs, ASaveThatIsNotWholeSaysWhatWasKept) {
                       EXPECT_TRUE(dialog.isVisible());
                       dialog.reject();
                   });
-    EXPECT_EQ(Value("SELECT ATitle FROM Q_Aticles WHERE AId = 1").toString(), "新标题");
+    EXPECT_EQ(Product(1).ATitle, "新标题");
     EXPECT_EQ(window->lvAList->Model()->Text(0, 1), "新标题") << "the list shows the stored row";
 
     // The article was deleted while its editor was open: nothing is stored, nothing reloads.
     window->lvAticles->selectRow(0);
     Drive<TForm3>([this] { window->OpenArticleEditor(); },
                   [&](TForm3& dialog) {
-                      TDM1 dm;
-                      Exec(dm, "DELETE FROM Q_QAticles");
+                      TStore store;
+                      Articles::Delete(store, {1});
                       dialog.SetEditorBody("<p>x</p>");
                       dialog.Save();
                       EXPECT_EQ(Messages.last(), "info: 该文章已被删除，未能保存！");
@@ -301,10 +314,10 @@ TEST_F(EditorDialogs, RuleEditorRefusalsStoreNothingAndANewRuleReachesTheSelecto
                       dialog.SetEditorBody("<a|ATaokeLink|>|ATitle|</a>");
                       dialog.Save();
                   });
-    EXPECT_EQ(Value("SELECT COUNT(*) FROM Q_Rules").toInt(), 2);
-    EXPECT_EQ(Value("SELECT RName FROM Q_Rules WHERE RId = 2").toString(), "  ")
+    EXPECT_EQ(RuleCount(), 2);
+    EXPECT_EQ(Rule(2).RName, "  ")
         << "stored as typed";
-    EXPECT_EQ(Value("SELECT RCode FROM Q_Rules WHERE RId = 2").toString(),
+    EXPECT_EQ(Rule(2).RCode,
               "<a|ATaokeLink|>|ATitle|</a>");
     EXPECT_EQ(window->cbbRules->count(), 3);
     EXPECT_EQ(window->cbbRules->currentIndex(), 0);
@@ -318,7 +331,7 @@ TEST_F(EditorDialogs, RuleEditorRefusalsStoreNothingAndANewRuleReachesTheSelecto
                       dialog.edtRName->setText("规则改");
                       dialog.Save();
                   });
-    EXPECT_EQ(Value("SELECT RName FROM Q_Rules WHERE RId = 1").toString(), "规则改");
+    EXPECT_EQ(Rule(1).RName, "规则改");
 }
 
 TEST_F(EditorDialogs, ProductDescriptionIsSavedUnderItsOwnKey) {
@@ -335,7 +348,7 @@ TEST_F(EditorDialogs, ProductDescriptionIsSavedUnderItsOwnKey) {
                       dialog.Save();
                   });
     EXPECT_EQ(TextFile::ReadIfExists(TextFile::DetailPath(1)), "<p>宝贝详情</p>\r\n");
-    EXPECT_EQ(Value("SELECT AHtmlContent FROM Q_Aticles WHERE AId = 1").toString(), "<i>new</i>");
+    EXPECT_EQ(Product(1).AHtmlContent, "<i>new</i>");
     window->lvAList->selectRow(0);
     Drive<TForm7>(
         [this] { window->OpenProductEditor(); },
@@ -353,8 +366,8 @@ TEST_F(EditorDialogs, ArticleEditorCreatesTheTextAndStoresTheFlags) {
                       dialog.Save();
                   });
     EXPECT_TRUE(QFile::exists(TextFile::ArticlePath(1)));
-    EXPECT_EQ(Value("SELECT IsPost FROM Q_QAticles").toInt(), 0);
-    EXPECT_EQ(Value("SELECT IsChuli FROM Q_QAticles").toInt(), -1);
+    EXPECT_EQ(Article(1).IsPost, false);
+    EXPECT_EQ(Article(1).IsChuli, true);
     EXPECT_EQ(window->lvAticles->Model()->Text(0, 5), "False");
 }
 
@@ -366,8 +379,8 @@ TEST_F(EditorDialogs, CodeEditorStoresAnEmptyTitle) {
                        dialog.txtTitle->clear();
                        dialog.Save();
                    });
-    EXPECT_EQ(Value("SELECT TTitle FROM Q_TaokeCode").toString(), "");
-    EXPECT_EQ(Value("SELECT TCode FROM Q_TaokeCode").toString(), "<p>code</p>");
+    EXPECT_EQ(Code(1).TTitle, "");
+    EXPECT_EQ(Code(1).TCode, "<p>code</p>");
 }
 
 TEST_F(EditorDialogs, SaveWaitsForTheBody) {

@@ -47,32 +47,19 @@ QStringList TreeTexts(const QTreeWidget* tree) {
     return texts;
 }
 
-qint64 Product(TDM1& dm, qint64 group, const QString& title) {
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::AddProduct(group, false));
-    for (const char* field :
-         {"ATitle", "ADetailLink", "AImageLink", "ATaokeCode", "APrice", "AYongjin", "ATuiCount"}) {
-        dm.qry1.SetParam(field, QString(field) == "ATitle" ? title : QString("x"));
-    }
-    dm.qry1.ExecSQL();
-    return dm.qry1.LastInsertId();
+qint64 Product(TStore& store, qint64 group, const QString& title) {
+    return Products::Add(store, group, false, {"x", "x", title, "x", "x", "x", "x"});
 }
 
-qint64 Article(TDM1& dm, qint64 group, const QString& title) {
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::AddArticle(group));
-    dm.qry1.SetParam("ATitle", title);
-    dm.qry1.SetParam("ALink", "http://a/" + title);
-    dm.qry1.ExecSQL();
-    return dm.qry1.LastInsertId();
+qint64 Article(TStore& store, qint64 group, const QString& title) {
+    return Articles::Add(store, group, title, "http://a/" + title);
 }
 
-int Count(const QString& table) {
-    TDM1 dm;
-    dm.qry1.Clear();
-    dm.qry1.Add("SELECT COUNT(*) FROM " + table);
-    dm.qry1.Open();
-    return dm.qry1.Field(0).toInt();
+// The rows of a table, read afresh.
+template <typename Counter>
+int Count(Counter count) {
+    TStore store;
+    return count(store);
 }
 
 // Edits the tree node in place as a user would: type, then Return (or Escape).
@@ -122,11 +109,11 @@ TEST_F(MainWindow, StartsOnAnEmptyStore) {
 
 TEST_F(MainWindow, LoadsSelectorsTreeRulesAndTheRememberedLogIn) {
     RememberLogin("小王", "secret", true);
-    Open([](TDM1& dm) {
-        Group(dm, "女装");
-        Group(dm, "数码");
-        Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('规则一','<b>|ATitle|</b>')");
-        Exec(dm, "UPDATE Q_SysParams SET ParamValue = '好|*|很好' WHERE ParamName = 'XJCK'");
+    Open([](TStore& store) {
+        Group(store, "女装");
+        Group(store, "数码");
+        Rules::Add(store, "规则一", "<b>|ATitle|</b>");
+        Settings::Save(store, Settings::kSimilarWords, "好|*|很好");
     });
     EXPECT_EQ(Errors(), 0);
     EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"女装", "数码"}));
@@ -185,9 +172,9 @@ TEST_F(MainWindow, StatusLogLinesCarryTheTime) {
 }
 
 TEST_F(MainWindow, AddingAGroupNumbersItAndEscapeKeepsTheDefaultName) {
-    Open([](TDM1& dm) {
-        Group(dm, "a");
-        Group(dm, "b");
+    Open([](TStore& store) {
+        Group(store, "a");
+        Group(store, "b");
     });
     window->cbb4->setCurrentIndex(1);
     window->AddGroup();
@@ -197,7 +184,7 @@ TEST_F(MainWindow, AddingAGroupNumbersItAndEscapeKeepsTheDefaultName) {
     EXPECT_EQ(Texts(window->cbb4).last(), "新建分组#3");
     EXPECT_EQ(window->cbb4->currentText(), "a") << "a selector keeps the user's choice";
     EXPECT_EQ(window->cbbG->currentIndex(), 0);
-    EXPECT_EQ(Count("Q_TaokeGroup"), 3);
+    EXPECT_EQ(Count(&Groups::Count), 3);
     EXPECT_TRUE(Messages.isEmpty());
     // Only when the chosen group is gone does the selector fall back to its placeholder.
     window->tvGroupList->setCurrentItem(window->tvGroupList->topLevelItem(0));
@@ -206,7 +193,7 @@ TEST_F(MainWindow, AddingAGroupNumbersItAndEscapeKeepsTheDefaultName) {
 }
 
 TEST_F(MainWindow, RenamingTrimsAndRefusesBlankNames) {
-    Open([](TDM1& dm) { Group(dm, "old"); });
+    Open([](TStore& store) { Group(store, "old"); });
     window->RenameGroup();
     EditNode(window->tvGroupList, "   ");
     // The tree takes the typed name after the editor has closed.
@@ -218,46 +205,42 @@ TEST_F(MainWindow, RenamingTrimsAndRefusesBlankNames) {
     EditNode(window->tvGroupList, "  new name ");
     PumpUntil([&] { return Texts(window->cbb1).last() == "new name"; });
     EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"  new name "}));
-    TDM1 dm;
-    dm.qry1.Clear();
-    dm.qry1.Add(Sql::GroupTree());
-    dm.qry1.Open();
-    EXPECT_EQ(dm.qry1.Field(1).toString(), "new name");
+    TStore store;
+    EXPECT_EQ(Groups::All(store).value(0).GName, "new name");
     EXPECT_EQ(Texts(window->cbb1).last(), "new name");
 }
 
 TEST_F(MainWindow, DeletingAGroupKeepsItsArticlesCodesAndAccounts) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
-        Group(dm, "other");
-        Product(dm, g, "p");
-        Article(dm, g, "a");
-        Exec(dm, Sql::StoreCode(g).replace(":TTitle", "'t'").replace(":TCode", "'c'"));
-        Exec(dm, "INSERT INTO Q_BlogUsers(GId,BlogType,BlogUserName) VALUES(1,0,'u')");
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
+        Group(store, "other");
+        Product(store, g, "p");
+        Article(store, g, "a");
+        Codes::Add(store, g, "t", "c");
+        Accounts::SaveAccount(store, {0, g, 0, "u", "", "", false});
     });
     Answers = {false};
     window->DeleteGroup();
-    EXPECT_EQ(Count("Q_TaokeGroup"), 2) << "No keeps the group";
+    EXPECT_EQ(Count(&Groups::Count), 2) << "No keeps the group";
     window->DeleteGroup();
     EXPECT_EQ(Messages, QStringList({"ask: 确定要删除此分组吗，将删除该分组下的所有文章？",
                                      "ask: 确定要删除此分组吗，将删除该分组下的所有文章？"}));
     EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"other"}));
     EXPECT_EQ(Texts(window->cbb2), QStringList({"<请选择要保存的分组>", "other"}));
-    EXPECT_EQ(Count("Q_Aticles"), 0);
-    EXPECT_EQ(Count("Q_QAticles"), 1);
-    EXPECT_EQ(Count("Q_TaokeCode"), 1);
-    EXPECT_EQ(Count("Q_BlogUsers"), 1);
+    EXPECT_EQ(Count(&Products::Count), 0);
+    EXPECT_EQ(Count(&Articles::Count), 1);
+    EXPECT_EQ(Count(&Codes::Count), 1);
+    EXPECT_EQ(Count(&Accounts::Count), 1);
 }
 
 TEST_F(MainWindow, ClearingProductsOfAGroup) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
-        const qint64 ok = Product(dm, g, "ok");
-        Product(dm, g, "never processed");
-        const qint64 failed = Product(dm, g, "failed");
-        Exec(dm,
-             Sql::FetchSucceeded(ok).replace(":ATaokeLink", "'l'").replace(":AHtmlContent", "'h'"));
-        Exec(dm, Sql::FetchFailed(failed));
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
+        const qint64 ok = Product(store, g, "ok");
+        Product(store, g, "never processed");
+        const qint64 failed = Product(store, g, "failed");
+        Products::FetchSucceeded(store, ok, "l", "h");
+        Products::FetchFailed(store, failed);
     });
     window->LoadProductList();
     EXPECT_EQ(window->lvAList->Model()->rowCount(), 3);
@@ -272,12 +255,13 @@ TEST_F(MainWindow, ClearingProductsOfAGroup) {
 }
 
 TEST_F(MainWindow, ProductsSortByKeyTextAndTickRuns) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
+        // The group holds keys 2, 9 and 10; the others go to another group.
+        const qint64 other = Group(store, "other");
         for (int i = 1; i <= 10; ++i) {
-            Product(dm, g, QString("p%1").arg(i));
+            Product(store, i == 2 || i >= 9 ? g : other, QString("p%1").arg(i));
         }
-        Exec(dm, "DELETE FROM Q_Aticles WHERE AId NOT IN (2, 9, 10)");
     });
     window->LoadProductList();
     EXPECT_EQ(Keys(window->lvAList), QStringList({"10", "2", "9"}));
@@ -289,10 +273,10 @@ TEST_F(MainWindow, ProductsSortByKeyTextAndTickRuns) {
 }
 
 TEST_F(MainWindow, TickRunsStartAtTheSelectedRow) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
         for (int i = 1; i <= 30; ++i) {
-            Product(dm, g, QString("p%1").arg(i));
+            Product(store, g, QString("p%1").arg(i));
         }
     });
     window->LoadProductList();
@@ -325,12 +309,12 @@ TEST_F(MainWindow, TickRunsStartAtTheSelectedRow) {
 }
 
 TEST_F(MainWindow, DeletingArticles) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
         for (int i = 1; i <= 5; ++i) {
-            Article(dm, g, QString("a%1").arg(i));
+            Article(store, g, QString("a%1").arg(i));
         }
-        Article(dm, Group(dm, "h"), "elsewhere");
+        Article(store, Group(store, "h"), "elsewhere");
     });
     window->LoadArticleList();
     EXPECT_EQ(Keys(window->lvAticles), QStringList({"1", "2", "3", "4", "5"}));
@@ -346,7 +330,7 @@ TEST_F(MainWindow, DeletingArticles) {
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Answers = {false};
     window->DeleteArticles(false);
-    EXPECT_EQ(Count("Q_QAticles"), 6);
+    EXPECT_EQ(Count(&Articles::Count), 6);
     window->DeleteArticles(false);
     EXPECT_EQ(Keys(window->lvAticles), QStringList({"1", "3", "5"}));
     EXPECT_TRUE(Messages.contains("info: 删除文章成功!"));
@@ -355,20 +339,20 @@ TEST_F(MainWindow, DeletingArticles) {
     window->DeleteArticles(true);
     EXPECT_TRUE(Messages.contains("ask: 确定要删除全部的文章吗？"));
     EXPECT_TRUE(Keys(window->lvAticles).isEmpty());
-    EXPECT_EQ(Count("Q_QAticles"), 1) << "only the rows shown go";
+    EXPECT_EQ(Count(&Articles::Count), 1) << "only the rows shown go";
 }
 
 TEST_F(MainWindow, DeletingRulesAndCodes) {
-    Open([](TDM1& dm) {
-        Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('r1','c1')");
-        Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('r2','c2')");
-        const qint64 g = Group(dm, "g");
-        Exec(dm, Sql::StoreCode(g).replace(":TTitle", "'t'").replace(":TCode", "'c'"));
+    Open([](TStore& store) {
+        Rules::Add(store, "r1", "c1");
+        Rules::Add(store, "r2", "c2");
+        const qint64 g = Group(store, "g");
+        Codes::Add(store, g, "t", "c");
     });
     window->lvRuleList->selectRow(0);
     Answers = {false};
     window->DeleteRule();
-    EXPECT_EQ(Count("Q_Rules"), 2);
+    EXPECT_EQ(Count([](TStore& store) { return static_cast<int>(Rules::All(store).size()); }), 2);
     EXPECT_EQ(Messages, QStringList({"ask: 是否删除该规则？"}));
     window->DeleteRule();
     EXPECT_EQ(Keys(window->lvRuleList), QStringList({"2"}));
@@ -378,7 +362,7 @@ TEST_F(MainWindow, DeletingRulesAndCodes) {
     window->LoadCodeList();
     window->lvCode->selectRow(0);
     window->DeleteCode();
-    EXPECT_EQ(Count("Q_TaokeCode"), 0);
+    EXPECT_EQ(Count(&Codes::Count), 0);
     EXPECT_TRUE(Keys(window->lvCode).isEmpty());
 }
 
@@ -407,7 +391,7 @@ TEST_F(MainWindow, TheWaitOnTheTimerKeepsTheWindowResponsive) {
 
 TEST_F(MainWindow, CollectingFromTheTabFillsTheArticleListAndTheLog) {
     UiSites().SetSetting("soso.slowms", "100");
-    Open([](TDM1& dm) { Group(dm, "g"); });
+    Open([](TStore& store) { Group(store, "g"); });
     window->btn10->click();
     EXPECT_EQ(Messages, QStringList({"info: 请先选择要保存的分类！"}));
     EXPECT_TRUE(window->btn10->isEnabled());
@@ -426,11 +410,11 @@ TEST_F(MainWindow, CollectingFromTheTabFillsTheArticleListAndTheLog) {
 }
 
 TEST_F(MainWindow, Screenshot) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "女装");
-        Group(dm, "数码");
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "女装");
+        Group(store, "数码");
         for (int i = 1; i <= 12; ++i) {
-            Product(dm, g, QString("2026新款 夏季连衣裙 第%1款").arg(i));
+            Product(store, g, QString("2026新款 夏季连衣裙 第%1款").arg(i));
         }
     });
     window->resize(1366, 728);
@@ -446,10 +430,11 @@ TEST_F(MainWindow, Screenshot) {
 namespace {
 
 TEST_F(MainWindow, ListsKeepTheStoredValuesBesideWhatTheyShow) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
-        Article(dm, g, "a");
-        Exec(dm, "UPDATE Q_QAticles SET IsChuli = -1, AddDate = '2026-01-02T03:04:05'");
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
+        Article(store, g, "a");
+        // A date another program wrote in its own form.
+        SqliteTool("UPDATE Q_QAticles SET IsChuli = -1, AddDate = '2026-01-02T03:04:05'");
     });
     window->LoadArticleList();
     const TRecordListModel* model = window->lvAticles->Model();

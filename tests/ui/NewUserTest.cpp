@@ -45,7 +45,7 @@ TEST_F(NewUser, QtsOwnButtonsSpeakChinese) {
 
 TEST_F(NewUser, TheArticleListFollowsACollection) {
     UiSites().SetSetting("soso.slowms", "10");
-    Open([](TDM1& dm) { Group(dm, "g"); });
+    Open([](TStore& store) { Group(store, "g"); });
     window->LoadArticleList();  // the lists hold the group
     EXPECT_EQ(window->lvAticles->Model()->rowCount(), 0);
     window->cbbG->setCurrentIndex(1);

@@ -15,22 +15,17 @@ namespace {
 class PublishWindow : public WindowTest {
   protected:
     void OpenWith(int blogType, const QString& user) {
-        Open([&](TDM1& dm) {
-            const qint64 group = Group(dm, "博客组");
+        Open([&](TStore& store) {
+            const qint64 group = Group(store, "博客组");
             Accounts::TAccount account;
             account.Group = group;
             account.BlogType = blogType;
             account.UserName = user;
             account.Password = "window-pw";
-            Accounts::SaveAccount(dm, account);
-            Exec(dm, "INSERT INTO Q_Rules(RName,RCode) VALUES('r','<div>|AticleContent|</div>')");
-            dm.qry1.Clear();
-            dm.qry1.Add(Sql::AddArticle(group));
-            dm.qry1.SetParam("ATitle", "窗口文章");
-            dm.qry1.SetParam("ALink", "http://blog.soso.com/a");
-            dm.qry1.ExecSQL();
-            const qint64 article = dm.qry1.LastInsertId();
-            Exec(dm, Sql::ContentStored(article));
+            Accounts::SaveAccount(store, account);
+            Rules::Add(store, "r", "<div>|AticleContent|</div>");
+            const qint64 article = Articles::Add(store, group, "窗口文章", "http://blog.soso.com/a");
+            Articles::ContentStored(store, article);
             TextFile::Write(TextFile::ArticlePath(article), "窗口里发布的文章");
         });
         window->cbb4->setCurrentIndex(1);

@@ -24,17 +24,14 @@ class SettingsAndAccounts : public WindowTest {
         Panel()->edtBlogTitle->setText(title);
     }
     int Accounts() {
-        TDM1 dm;
-        dm.qry1.Clear();
-        dm.qry1.Add("SELECT COUNT(*) FROM Q_BlogUsers");
-        dm.qry1.Open();
-        return dm.qry1.Field(0).toInt();
+        TStore store;
+        return Accounts::Count(store);
     }
 };
 
 TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset) {
-    Open([](TDM1& dm) {
-        Accounts::SaveSetting(dm, Accounts::kSimilarWords, "电影|*|影视\r\n好|*|佳");
+    Open([](TStore& store) {
+        Settings::Save(store, Settings::kSimilarWords, "电影|*|影视\r\n好|*|佳");
     });
     EXPECT_EQ(window->mmoXJc->toPlainText(), "电影|*|影视\n好|*|佳");
     window->mmoXJc->setPlainText("changed");
@@ -45,15 +42,15 @@ TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset) {
     window->mmoWZL->setPlainText("博客|*|http://a\n");
     window->btn16->click();
     EXPECT_EQ(Messages, QStringList({"info: 保存设置成功！"}));
-    TDM1 dm;
-    EXPECT_EQ(Accounts::ReadSetting(dm, Accounts::kSimilarWords), "");
-    EXPECT_EQ(Accounts::ReadSetting(dm, Accounts::kTextLinks), "博客|*|http://a\r\n");
+    TStore store;
+    EXPECT_EQ(Settings::Read(store, Settings::kSimilarWords), "");
+    EXPECT_EQ(Settings::Read(store, Settings::kTextLinks), "博客|*|http://a\r\n");
 }
 
 TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithAnEmptyList) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
-        Accounts::SaveAccount(dm, {0, g, 0, "u", "p", "", true});
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
+        Accounts::SaveAccount(store, {0, g, 0, "u", "p", "", true});
     });
     window->btn6->click();
     EXPECT_TRUE(Panel()->isVisible());
@@ -65,7 +62,7 @@ TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithAnEmptyList) {
 }
 
 TEST_F(SettingsAndAccounts, SavingRefusesInOrderThenAddsAndUpdates) {
-    Open([](TDM1& dm) { Group(dm, "g"); });
+    Open([](TStore& store) { Group(store, "g"); });
     Fill(0, 0, "user", "pw");
     Panel()->SaveAccount();
     Fill(0, 1, "", "");
@@ -84,11 +81,8 @@ TEST_F(SettingsAndAccounts, SavingRefusesInOrderThenAddsAndUpdates) {
     EXPECT_EQ(model->Text(0, 1), "新浪博客");
     EXPECT_EQ(model->Text(0, 3), "******") << "the list never holds the stored password";
     {
-        TDM1 dm;
-        dm.qry1.Clear();
-        dm.qry1.Add("SELECT BlogPassWord FROM Q_BlogUsers");
-        dm.qry1.Open();
-        const QString stored = dm.qry1.Field(0).toString();
+        TStore store;
+        const QString stored = Accounts::StoredPasswords(store).value(0);
         EXPECT_NE(stored, "密码") << "the store keeps it scrambled";
         EXPECT_EQ(FromNarrow(Unscramble(stored, kBlogPasswordKey)), "密码");
     }
@@ -112,9 +106,9 @@ TEST_F(SettingsAndAccounts, SavingRefusesInOrderThenAddsAndUpdates) {
 }
 
 TEST_F(SettingsAndAccounts, AnAccountOfADeletedGroupLoadsWithoutAGroup) {
-    Open([](TDM1& dm) {
-        Group(dm, "kept");
-        Accounts::SaveAccount(dm, {0, 99, 0, "orphan", "p", "", true});
+    Open([](TStore& store) {
+        Group(store, "kept");
+        Accounts::SaveAccount(store, {0, 99, 0, "orphan", "p", "", true});
     });
     Panel()->btn9->click();
     Panel()->lvBlogUsers->selectRow(0);
@@ -124,12 +118,12 @@ TEST_F(SettingsAndAccounts, AnAccountOfADeletedGroupLoadsWithoutAGroup) {
 }
 
 TEST_F(SettingsAndAccounts, SearchesAndDeletions) {
-    Open([](TDM1& dm) {
-        const qint64 g1 = Group(dm, "g1");
-        const qint64 g2 = Group(dm, "g2");
+    Open([](TStore& store) {
+        const qint64 g1 = Group(store, "g1");
+        const qint64 g2 = Group(store, "g2");
         for (const auto& [group, name] :
              {std::pair{g1, "abc1"}, std::pair{g1, "zzz"}, std::pair{g2, "abc2"}}) {
-            Accounts::SaveAccount(dm, {0, group, 0, name, "p", "", true});
+            Accounts::SaveAccount(store, {0, group, 0, name, "p", "", true});
         }
     });
     Panel()->DeleteListed();
@@ -169,12 +163,12 @@ TEST_F(SettingsAndAccounts, SearchesAndDeletions) {
 }
 
 TEST_F(SettingsAndAccounts, DeletingTheListTakesOnlyTheAccountsItShows) {
-    Open([](TDM1& dm) {
-        const qint64 g1 = Group(dm, "g1");
-        const qint64 g2 = Group(dm, "g2");
+    Open([](TStore& store) {
+        const qint64 g1 = Group(store, "g1");
+        const qint64 g2 = Group(store, "g2");
         for (const auto& [group, name] :
              {std::pair{g1, "a1"}, std::pair{g1, "a2"}, std::pair{g2, "b1"}}) {
-            Accounts::SaveAccount(dm, {0, group, 0, name, "p", "", true});
+            Accounts::SaveAccount(store, {0, group, 0, name, "p", "", true});
         }
     });
     struct TCase {
@@ -204,8 +198,8 @@ TEST_F(SettingsAndAccounts, DeletingTheListTakesOnlyTheAccountsItShows) {
         Panel()->cbbGrp->setCurrentIndex(c.TypedGroup);
         Panel()->edtSUser->setText(c.Typed);
         if (c.AddAfterwards) {
-            TDM1 dm;
-            Accounts::SaveAccount(dm, {0, 1, 0, "late", "p", "", true});
+            TStore store;
+            Accounts::SaveAccount(store, {0, 1, 0, "late", "p", "", true});
         }
         Panel()->DeleteListed();
         EXPECT_EQ(Messages, QStringList({"ask: " + c.Question, "info: 删除用户成功!"}));
@@ -216,17 +210,17 @@ TEST_F(SettingsAndAccounts, DeletingTheListTakesOnlyTheAccountsItShows) {
 }
 
 TEST_F(SettingsAndAccounts, SavingAnAccountDeletedMeanwhileSaysSo) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
-        Accounts::SaveAccount(dm, {0, g, 1, "user", "pw", "t", true});
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
+        Accounts::SaveAccount(store, {0, g, 1, "user", "pw", "t", true});
     });
     Panel()->btn9->click();
     Panel()->lvBlogUsers->selectRow(0);
     Panel()->EditSelected();
     EXPECT_EQ(Panel()->edtBlogPwd->text(), "pw") << "read from the store, not from the list";
     {
-        TDM1 dm;
-        Exec(dm, "DELETE FROM Q_BlogUsers");
+        TStore store;
+        Accounts::DeleteListed(store, 0, QString());
     }
     Panel()->edtBlogTitle->setText("changed");
     Panel()->SaveAccount();
@@ -243,9 +237,9 @@ TEST_F(SettingsAndAccounts, SavingAnAccountDeletedMeanwhileSaysSo) {
 
 TEST_F(SettingsAndAccounts, TheAccountNameColumnIsAsWideAsItsNames) {
     const QString longName = "a.very.long.blog.account.name@example.com.cn";
-    Open([&](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
-        Accounts::SaveAccount(dm, {0, g, 0, longName, "p", "", true});
+    Open([&](TStore& store) {
+        const qint64 g = Group(store, "g");
+        Accounts::SaveAccount(store, {0, g, 0, longName, "p", "", true});
     });
     Panel()->btn9->click();
     const int needed = Panel()->lvBlogUsers->fontMetrics().horizontalAdvance(longName);
@@ -256,15 +250,13 @@ TEST_F(SettingsAndAccounts, TheAccountNameColumnIsAsWideAsItsNames) {
 }
 
 TEST_F(SettingsAndAccounts, GeneratingCodeFromTheProductTab) {
-    Open([](TDM1& dm) {
-        const qint64 g = Group(dm, "g");
-        dm.qry1.Clear();
-        dm.qry1.Add("INSERT INTO Q_Rules(RName,RCode) VALUES('r','<b>|ATitle|</b>')");
-        dm.qry1.ExecSQL();
-        dm.qry1.Clear();
-        dm.qry1.Add(
-            QString("INSERT INTO Q_Aticles(GId,ATitle,ATaokeCode) VALUES(%1,'商品','c')").arg(g));
-        dm.qry1.ExecSQL();
+    Open([](TStore& store) {
+        const qint64 g = Group(store, "g");
+        Rules::Add(store, "r", "<b>|ATitle|</b>");
+        Products::TListedValues product;
+        product.ATitle = "商品";
+        product.ATaokeCode = "c";
+        Products::Add(store, g, false, product);
     });
     window->LoadProductList();
     window->btn3->click();

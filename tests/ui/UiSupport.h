@@ -7,7 +7,14 @@
 #include <memory>
 
 #include "sites/SitesServer.h"
-#include "store/dm.h"
+#include "store/Accounts.h"
+#include "store/Articles.h"
+#include "store/Codes.h"
+#include "store/Groups.h"
+#include "store/Products.h"
+#include "store/Rules.h"
+#include "store/Settings.h"
+#include "store/Store.h"
 #include "tests/support/TestSupport.h"
 #include "ui/frmMain.h"
 
@@ -15,12 +22,8 @@
 SitesServer& UiSites();
 
 // Adds a group as the tree's "添加分组" stores it; returns its GId.
-inline qint64 Group(TDM1& dm, const QString& name) {
-    dm.qry1.Clear();
-    dm.qry1.Add("INSERT INTO Q_TaokeGroup(GName)VALUES(:gname)");
-    dm.qry1.SetParam("gname", name);
-    dm.qry1.ExecSQL();
-    return dm.qry1.LastInsertId();
+inline qint64 Group(TStore& store, const QString& name) {
+    return Groups::Add(store, name).value_or(0);
 }
 
 // A main window on a fresh data folder whose message boxes are answered from a script and
@@ -30,10 +33,10 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {}
 
     // Creates the window; prepare runs on the empty store before the start-up loaders.
-    void Open(const std::function<void(TDM1&)>& prepare = nullptr) {
+    void Open(const std::function<void(TStore&)>& prepare = nullptr) {
         if (prepare) {
-            TDM1 dm;
-            prepare(dm);
+            TStore store;
+            prepare(store);
         }
         window = std::make_unique<TForm1>();
         window->MessageHook = [this](const QString& kind, const QString& text) {
@@ -57,12 +60,6 @@ class WindowTest : public ::testing::Test {
             PumpUntil([&] { return window->Store() == nullptr; }, 10000);
             window.reset();
         }
-    }
-
-    static void Exec(TDM1& dm, const QString& sql) {
-        dm.qry1.Clear();
-        dm.qry1.Add(sql);
-        dm.qry1.ExecSQL();
     }
 
     int Errors() const { return static_cast<int>(Messages.filter("error: ").size()); }
