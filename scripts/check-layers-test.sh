@@ -1,5 +1,5 @@
 #!/bin/sh
-# The layer check on one-file trees: each case is a file, the line it holds and whether the
+# The check of what the build cannot see, on one-file trees: each case is a file, the line it holds and whether the
 # check lets it pass. Prints "N passed, N failed" and fails when a case went the wrong way.
 set -eu
 check="$(cd "$(dirname "$0")" && pwd)/check-layers.sh"
@@ -24,33 +24,20 @@ while IFS='|' read -r file text expect; do
     fi
 done <<'EOF'
 engine/Gbk.cpp|#include "base/CodePage.h"|pass
-engine/Gbk.cpp|#include "store/TextFunctions.h"|fail
-store/TextFile.cpp|#include "engine/HttpClient.h"|fail
-base/CodePage.cpp|#include "store/TextFunctions.h"|fail
-base/CodePage.cpp|#include <QStringDecoder>|pass
-engine/MyThreadPool.h|#include "collect/GetlistState.h"|pass
-engine/MyHTTPtask.h|  #  include "publish/PostState.h"|pass
-engine/ThreadPool.h|#include "collect/GetlistState.h"|fail
-collect/CollectRun.cpp|#include "codegen/CodeTemplate.h"|pass
-publish/PostBody.cpp|#include "codegen/CodeGeneration.h"|fail
-collect/CollectRun.cpp|#include "publish/PostState.h"|fail
-codegen/CodeGeneration.cpp|#include "collect/CollectRun.h"|fail
-publish/PostState.cpp|#include "affiliate/CaiJiState.h"|fail
-affiliate/CaiJiState.cpp|#include "engine/HTTPtask.h"|pass
-sites/Services.cpp|#include "engine/OutsideHosts.h"|pass
-sites/Services.cpp|#include "engine/HttpClient.h"|fail
-sites/Services.cpp|#include "store/dm.h"|fail
-ui/main.cpp|#include "app/DemoData.h"|fail
-ui/frmMain.cpp|#include "sites/SitesServer.h"|fail
-ui/frmMain.cpp|#include "collect/CollectRun.h"|pass
-app/window_main.cpp|#include "ui/frmMain.h"|pass
-app/window_main.cpp|#include "sites/SitesServer.h"|pass
-store/dm.cpp|#include <ui/frmMain.h>|fail
-store/dm.cpp|#include "../ui/frmMain.h"|fail
-store/dm.cpp|#include "tests/support/TestSupport.h"|fail
-store/dm.cpp|#include "Schema.h"|pass
-store/dm.cpp|// #include "ui/frmMain.h" was here once|pass
+engine/Gbk.cpp|#include "store/TextFunctions.h"|pass
+store/Store.cpp|#include "../ui/frmMain.h"|fail
+collect/CollectRun.cpp|#  include "engine/../ui/frmMain.h"|fail
+store/Store.cpp|#include "Schema.h"|pass
+engine/Run.cpp|#include <QtWidgets/QWidget>|fail
+collect/CollectRun.cpp|#include <QtWebEngineCore/QWebEngineProfile>|fail
+ui/frmMain.cpp|#include <QtWidgets/QWidget>|pass
 engine/HttpClient.cpp|#include <curl/curl.h>|pass
+publish/PublishRun.cpp|const char* q = "SELECT AId FROM Q_QAticles";|fail
+ui/frmMainLists.cpp|lvAList->Load(conn, "DELETE FROM Q_Aticles WHERE GId = 1");|fail
+app/cli_main.cpp|QString s = "UPDATE Q_Rules SET RName = 'x'";|fail
+store/Sql.h|inline constexpr char kGroups[] = "SELECT GId,GName FROM Q_TaokeGroup";|pass
+collect/CollectTexts.h|// "SELECT" in a comment is no statement|pass
+publish/PublishTexts.h|inline constexpr char kPosted[] = "成功发布文章：";|pass
 EOF
 
 echo "layers: $passed passed, $failed failed"
