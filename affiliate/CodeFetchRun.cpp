@@ -5,14 +5,6 @@
 
 using namespace AffiliateTexts;
 
-namespace {
-
-QString Why(const QString& reason) {
-    return reason.isEmpty() ? QString() : "（" + reason + "）";
-}
-
-}  // namespace
-
 TCodeFetchRun::TCodeFetchRun(TWindow& window, TStore& store)
     : TRun(window, TWindow::TLog::Browser), m_store(store) {}
 
@@ -20,7 +12,6 @@ int TCodeFetchRun::Start(qint64 group, const QString& cookie, bool forceUpdate) 
     if (Running()) {
         return 0;  // one fetch at a time; the running one keeps its group and cookie
     }
-    using TEnd = TPhase<TCodeFetchTask>::TEnd;
     TPhase<TCodeFetchTask> phase;
     // Read before the run begins: a store that fails leaves nothing running.
     phase.Records = Products::ToFetch(m_store, group);
@@ -29,17 +20,11 @@ int TCodeFetchRun::Start(qint64 group, const QString& cookie, bool forceUpdate) 
     // first, so products are fetched from the lowest key upwards.
     phase.Workers = Workers;
     phase.Settings = {cookie, forceUpdate};
-    phase.StartedLine = kCodesStarted;
     phase.OnReport = [this](const TCodeFetchReport& report) { OnCodeReport(report); };
-    phase.OnEnd = [this](TEnd end) {
-        if (end == TEnd::Empty) {
-            m_window.ShowInfo(kNothingToAnalyse);
-            End(TRunResult::TEnd::Nothing);
-            return;
-        }
-        End(end == TEnd::Done ? TRunResult::TEnd::Done : TRunResult::TEnd::Stopped,
-            end == TEnd::Done ? kCodesDone : kCodesStopped);
-    };
+    phase.StartedLine = kCodesStarted;
+    phase.NothingInfo = kNothingToAnalyse;
+    phase.DoneLine = kCodesDone;
+    phase.StoppedLine = kCodesStopped;
     RunPhase(std::move(phase));
     return Running() ? Progress().Queued : 0;
 }

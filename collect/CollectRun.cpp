@@ -9,14 +9,6 @@
 #include "store/StoreError.h"
 #include "store/TextFunctions.h"
 
-namespace {
-
-QString Why(const QString& reason) {
-    return reason.isEmpty() ? QString() : "（" + reason + "）";
-}
-
-}  // namespace
-
 TCollectRun::TCollectRun(TWindow& window, TStore& store)
     : TRun(window, TWindow::TLog::Collect), m_store(store) {}
 
@@ -44,38 +36,27 @@ void TCollectRun::Start(const TInputs& inputs) {
     Begin();
     Log(CollectTexts::kStarted);
     m_group = inputs.Group;
-    try {
-        using TEnd = TPhase<TResultPageTask>::TEnd;
+    Attempt([&] {
         TPhase<TResultPageTask> list;
-        list.Workers = 1;
         QStringList pages = PageAddresses(inputs.Keyword, inputs.StartPage, inputs.EndPage);
         list.Total = static_cast<int>(pages.size());
         if (!pages.isEmpty()) {
             list.Records.push_back(std::move(pages));
         }
+        list.Workers = 1;
         list.Settings = {CollectTexts::BlockPattern(), CollectTexts::ItemPattern(),
                          CollectTexts::LinkTemplate(), true, CollectTexts::TitlePattern()};
         list.OnReport = [this](const TResultPageReport& report) { OnResultPage(report); };
-        list.OnEnd = [this](TEnd end) {
-            if (end == TEnd::Empty) {
-                m_window.ShowInfo(CollectTexts::kNothingToCollectInfo);
-                Log(CollectTexts::kNothingToCollect);
-                End(TRunResult::TEnd::Nothing);
-                return;
-            }
-            if (end == TEnd::Stopped) {
-                Finish(TRunResult::TEnd::Stopped, CollectTexts::kListStopped);
-                return;
-            }
+        list.NothingInfo = CollectTexts::kNothingToCollectInfo;
+        list.NothingLine = CollectTexts::kNothingToCollect;
+        list.StoppedLine = CollectTexts::kListStopped;
+        list.OnDone = [this] {
             EndProgress();  // the list phase's own summary; the content phase counts anew
             Log(CollectTexts::kListDone);
             ContentPhase();
         };
         RunPhase(std::move(list));
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        End(TRunResult::TEnd::Failed);
-    }
+    });
 }
 
 void TCollectRun::StartContentPhase(qint64 group) {
@@ -84,41 +65,29 @@ void TCollectRun::StartContentPhase(qint64 group) {
     }
     Begin();
     m_group = group;
-    ContentPhase();
+    Attempt([this] { ContentPhase(); });
 }
 
 void TCollectRun::ContentPhase() {
-    using TEnd = TPhase<TArticlePageTask>::TEnd;
-    try {
-        if (m_group <= 0) {
-            throw StoreError("no group chosen for the content phase");
-        }
-        TPhase<TArticlePageTask> content;
-        for (Articles::TToFetch& article : Articles::ToFetch(m_store, m_group)) {
-            if (!CollectTexts::IsArticleLink(article.ALink)) {
-                Log(CollectTexts::kForeignLink + QString::number(article.AId));
-                continue;
-            }
-            content.Records.push_back({article.AId, std::move(article.ALink)});
-        }
-        content.Settings = {CollectTexts::ContentPattern(), true};
-        content.StartedLine = CollectTexts::kContentStarted;
-        content.OnReport = [this](const TArticlePageReport& report) { OnArticlePage(report); };
-        content.OnEnd = [this](TEnd end) {
-            if (end == TEnd::Empty) {
-                m_window.ShowInfo(CollectTexts::kNothingToProcessInfo);
-                Log(CollectTexts::kNothingToProcess);
-                End(TRunResult::TEnd::Nothing);
-                return;
-            }
-            Finish(end == TEnd::Done ? TRunResult::TEnd::Done : TRunResult::TEnd::Stopped,
-                   end == TEnd::Done ? CollectTexts::kContentDone : CollectTexts::kContentStopped);
-        };
-        RunPhase(std::move(content));
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        End(TRunResult::TEnd::Failed);
+    if (m_group <= 0) {
+        throw StoreError("no group chosen for the content phase");
     }
+    TPhase<TArticlePageTask> content;
+    for (Articles::TToFetch& article : Articles::ToFetch(m_store, m_group)) {
+        if (!CollectTexts::IsArticleLink(article.ALink)) {
+            Log(CollectTexts::kForeignLink + QString::number(article.AId));
+            continue;
+        }
+        content.Records.push_back({article.AId, std::move(article.ALink)});
+    }
+    content.Settings = {CollectTexts::ContentPattern(), true};
+    content.OnReport = [this](const TArticlePageReport& report) { OnArticlePage(report); };
+    content.StartedLine = CollectTexts::kContentStarted;
+    content.NothingInfo = CollectTexts::kNothingToProcessInfo;
+    content.NothingLine = CollectTexts::kNothingToProcess;
+    content.DoneLine = CollectTexts::kContentDone;
+    content.StoppedLine = CollectTexts::kContentStopped;
+    RunPhase(std::move(content));
 }
 
 void TCollectRun::NotStored(const QString& line) {
@@ -195,10 +164,9 @@ void TCollectRun::OnArticlePage(const TArticlePageReport& report) {
     CountDone(stored);
 }
 
-void TCollectRun::Finish(TRunResult::TEnd end, const QString& closingLine) {
-    End(end, Unstored() > 0
-                 ? closingLine + Why(CollectTexts::kUnstoredCount + QString::number(Unstored()))
-                 : closingLine);
+QString TCollectRun::ClosingLine(const QString& line) const {
+    return Unstored() > 0 ? line + Why(CollectTexts::kUnstoredCount + QString::number(Unstored()))
+                          : line;
 }
 
 void TCollectRun::OnStop(bool anyRunning) {

@@ -39,10 +39,12 @@ class TCollectRun : public TRun {
 
   protected:
     void OnStop(bool anyRunning) override;
+    // The closing line says how many records were neither stored nor marked.
+    QString ClosingLine(const QString& line) const override;
 
   private:
+    // Raises StoreError when the store cannot list the group's articles.
     void ContentPhase();
-    void Finish(TRunResult::TEnd end, const QString& closingLine);
     void NotStored(const QString& line);
 
     TStore& m_store;

@@ -40,7 +40,7 @@ void TRun::End(TRunResult::TEnd end, const QString& closingLine) {
     }
     EndProgress();
     if (!closingLine.isEmpty()) {
-        Log(closingLine);
+        Log(ClosingLine(closingLine));
     }
     m_running = false;
     m_result.End = end;
@@ -72,29 +72,60 @@ void TRun::Stop() {
     }
 }
 
-void TRun::AdoptPool(std::unique_ptr<TThreadPool> pool, TPhaseEnd onEnd) {
+void TRun::Attempt(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ReleasePool();
+        EndProgress();
+        ShowError(QString::fromUtf8(e.what()));
+        End(TRunResult::TEnd::Failed);
+    }
+}
+
+void TRun::AdoptPool(std::unique_ptr<TThreadPool> pool, TPhaseEnding ending) {
     ReleasePool();
-    pool->OnFinished = [this, onEnd](TThreadPool*) {
-        ReleasePool();
-        onEnd(false);
-    };
-    pool->OnTerminated = [this, onEnd](TThreadPool*) {
-        ReleasePool();
-        onEnd(true);
-    };
+    m_ending = std::move(ending);
+    // The pool's last event: the handler runs inside it and frees it later.
+    pool->OnFinished = [this](TThreadPool*) { EndPhase(TPhaseEnd::Done); };
+    pool->OnTerminated = [this](TThreadPool*) { EndPhase(TPhaseEnd::Stopped); };
     m_pool = std::move(pool);
 }
 
-void TRun::FeedEnded(int queued, int total, const QString& startedLine, const TPhaseEnd& onEnd,
-                     const std::function<void()>& empty) {
+void TRun::EndPhase(TPhaseEnd end) {
+    ReleasePool();
+    const TPhaseEnding ending = std::move(m_ending);
+    m_ending = {};
+    switch (end) {
+        case TPhaseEnd::Nothing:
+            if (!ending.NothingInfo.isEmpty()) {
+                m_window.ShowInfo(ending.NothingInfo);
+            }
+            if (!ending.NothingLine.isEmpty()) {
+                Log(ending.NothingLine);
+            }
+            End(TRunResult::TEnd::Nothing);
+            return;
+        case TPhaseEnd::Stopped:
+            End(TRunResult::TEnd::Stopped, ending.StoppedLine);
+            return;
+        case TPhaseEnd::Done:
+            if (ending.OnDone) {
+                Attempt(ending.OnDone);
+            } else {
+                End(TRunResult::TEnd::Done, ending.DoneLine);
+            }
+            return;
+    }
+}
+
+void TRun::FeedEnded(int queued, int total, const QString& startedLine) {
     if (StopRequested()) {
         // Stop came while the feed was queueing: no worker starts.
-        ReleasePool();
-        onEnd(true);
+        EndPhase(TPhaseEnd::Stopped);
     } else if (queued == 0) {
         // A pool started empty would never end its phase.
-        ReleasePool();
-        empty();
+        EndPhase(TPhaseEnd::Nothing);
     } else {
         m_pool->Start();
         if (!startedLine.isEmpty()) {

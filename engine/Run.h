@@ -40,23 +40,29 @@ struct TRunResult {
     bool Unreachable = false;  // a site could not be reached
 };
 
-// One phase of a run: its records, fed to up to Workers workers of Task, and what the run does
-// with each report and with the phase's end.
+// One phase of a run: its records, fed to up to Workers workers of Task, what the run does with
+// each report, and what the phase's end says. The run ends with its phase unless OnDone goes on
+// to another one.
 template <class Task>
 struct TPhase {
-    enum class TEnd { Done, Stopped, Empty };
-
     std::vector<typename Task::Record> Records;
     typename Task::Settings Settings;
     int Workers = 30;
     // The count the progress starts from; -1: the records queued.
     int Total = -1;
-    // Logged as the workers start; empty: nothing.
-    QString StartedLine;
     std::function<void(const typename Task::Report&)> OnReport;
     // A worker's run has ended, with or without a report.
     std::function<void()> OnWorkerEnded;
-    std::function<void(TEnd)> OnEnd;
+    // Logged as the workers start; empty texts say nothing.
+    QString StartedLine;
+    // Nothing was queued: the message shown and the line logged.
+    QString NothingInfo;
+    QString NothingLine;
+    // The closing lines.
+    QString DoneLine;
+    QString StoppedLine;
+    // Every record went through: the run goes on here instead of ending.
+    std::function<void()> OnDone;
 };
 
 // The skeleton of every run: its life cycle from Begin to exactly one End, the pool of its
@@ -110,12 +116,22 @@ class TRun : public QObject {
 
     // Creates the phase's pool, feeds it (events are handled between records; Stop ends the
     // feed), and then either starts the workers or, when stopped or empty, frees the pool and
-    // calls OnEnd at once. The pool's own end calls OnEnd with Done or Stopped.
+    // ends the phase at once; otherwise the pool's own end ends it.
     template <class Task>
     void RunPhase(TPhase<Task> phase);
 
+    // Runs a step of the run; an error it raises shows the general error message and ends the
+    // run as failed.
+    void Attempt(const std::function<void()>& step);
+
     // What the run says when Stop comes; anyRunning: this run or one it stops with it runs.
     virtual void OnStop(bool anyRunning) { (void)anyRunning; }
+    // The run's closing line as logged; a run may add what it counted.
+    virtual QString ClosingLine(const QString& line) const { return line; }
+    // A reason in the brackets of a log line, or nothing.
+    static QString Why(const QString& reason) {
+        return reason.isEmpty() ? QString() : "（" + reason + "）";
+    }
 
     // Lets the window handle pending events. Events handled here may run another worker's
     // report, whose handler would pump again and keep the first worker waiting until the whole
@@ -139,7 +155,15 @@ class TRun : public QObject {
     TWindow& m_window;
 
   private:
-    using TPhaseEnd = std::function<void(bool stopped)>;
+    enum class TPhaseEnd { Done, Stopped, Nothing };
+    // The texts and continuation of a phase, kept while its pool runs.
+    struct TPhaseEnding {
+        QString NothingInfo;
+        QString NothingLine;
+        QString DoneLine;
+        QString StoppedLine;
+        std::function<void()> OnDone;
+    };
 
     // A handler that reaches this run only while it lives; workers keep copies of it.
     template <typename Handler>
@@ -151,11 +175,11 @@ class TRun : public QObject {
             }
         };
     }
-    void AdoptPool(std::unique_ptr<TThreadPool> pool, TPhaseEnd onEnd);
+    void AdoptPool(std::unique_ptr<TThreadPool> pool, TPhaseEnding ending);
     // The feed has queued this many records: starts the workers, or frees the pool and ends
     // the phase at once (stopped while queueing, or empty).
-    void FeedEnded(int queued, int total, const QString& startedLine, const TPhaseEnd& onEnd,
-                   const std::function<void()>& empty);
+    void FeedEnded(int queued, int total, const QString& startedLine);
+    void EndPhase(TPhaseEnd end);
     void ReleasePool();
     static int& PumpDepth();
     void Show();
@@ -163,6 +187,7 @@ class TRun : public QObject {
     const TWindow::TLog m_log;
     std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
     std::unique_ptr<TThreadPool> m_pool;
+    TPhaseEnding m_ending;
     std::vector<QPointer<TRun>> m_alsoStops;  // a run freed first reads as null
     bool m_running = false;
     bool m_stopRequested = false;
@@ -173,7 +198,6 @@ class TRun : public QObject {
 
 template <class Task>
 void TRun::RunPhase(TPhase<Task> phase) {
-    using TEnd = typename TPhase<Task>::TEnd;
     auto pool = std::make_unique<TJobPool<Task>>();
     TJobPool<Task>& jobs = *pool;
     jobs.ThreadCount = phase.Workers;
@@ -190,13 +214,8 @@ void TRun::RunPhase(TPhase<Task> phase) {
         jobs.OnWorkerEnded =
             WhileAlive([handler = std::move(phase.OnWorkerEnded)](TThreadPool*) { handler(); });
     }
-    auto onEnd = std::make_shared<std::function<void(TEnd)>>(std::move(phase.OnEnd));
-    const TPhaseEnd ended = [onEnd](bool stopped) {
-        if (*onEnd) {
-            (*onEnd)(stopped ? TEnd::Stopped : TEnd::Done);
-        }
-    };
-    AdoptPool(std::move(pool), ended);
+    AdoptPool(std::move(pool), {phase.NothingInfo, phase.NothingLine, phase.DoneLine,
+                                phase.StoppedLine, std::move(phase.OnDone)});
     int queued = 0;
     for (typename Task::Record& record : phase.Records) {
         if (StopRequested()) {
@@ -206,11 +225,7 @@ void TRun::RunPhase(TPhase<Task> phase) {
         ++queued;
         Pump();
     }
-    FeedEnded(queued, phase.Total, phase.StartedLine, ended, [onEnd] {
-        if (*onEnd) {
-            (*onEnd)(TEnd::Empty);
-        }
-    });
+    FeedEnded(queued, phase.Total, phase.StartedLine);
 }
 
 // Shows a run's log lines and progress in the window's log of the run (the headless program

@@ -21,8 +21,7 @@ void TPublishRun::Start(const TInputs& inputs) {
     }
     Begin();
     Log(PublishTexts::kStarted);
-    try {
-        using TEnd = TPhase<TPostingTask>::TEnd;
+    Attempt([&] {
         TPhase<TPostingTask> phase;
         for (const Accounts::TActiveAccount& row : Accounts::Active(m_store, inputs.Group)) {
             // An account that cannot be read (a malformed password, a name too long) is skipped.
@@ -34,28 +33,19 @@ void TPublishRun::Start(const TInputs& inputs) {
                     account.BlogPassWord.size() <= kMaxAccountText) {
                     phase.Records.push_back(std::move(account));
                 }
-            } catch (...) {
+            } catch (const ConversionError&) {
             }
         }
         phase.Settings = {inputs.PostNum, inputs.ProductNum, *inputs.Rule,     inputs.IsXjc,
                           inputs.IsWzl,   inputs.IsRandom,   inputs.SinaWaitMs, inputs.NetEasePauseMs};
         phase.OnReport = [this](const TPostReport& report) { OnPostReport(report); };
         phase.OnWorkerEnded = [this] { CountRecordDone(); };
-        phase.OnEnd = [this](TEnd end) {
-            if (end == TEnd::Empty) {
-                m_window.ShowInfo(PublishTexts::kNothingToPostInfo);
-                Log(PublishTexts::kNothingToPost);
-                End(TRunResult::TEnd::Nothing);
-                return;
-            }
-            End(end == TEnd::Done ? TRunResult::TEnd::Done : TRunResult::TEnd::Stopped,
-                end == TEnd::Done ? PublishTexts::kDone : PublishTexts::kStopped);
-        };
+        phase.NothingInfo = PublishTexts::kNothingToPostInfo;
+        phase.NothingLine = PublishTexts::kNothingToPost;
+        phase.DoneLine = PublishTexts::kDone;
+        phase.StoppedLine = PublishTexts::kStopped;
         RunPhase(std::move(phase));
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-        End(TRunResult::TEnd::Failed);
-    }
+    });
 }
 
 void TPublishRun::OnPostReport(const TPostReport& report) {
