@@ -21,8 +21,6 @@ constexpr int kWorkers = 30;
 constexpr int kDelayMs = 50;
 constexpr int kRepeats = 3;
 
-struct TNoSettings {};
-
 // Fetches its page and hands its size to the window thread, as the real jobs report.
 class FetchTask : public TJob<QString, TNoSettings, qint64> {
   protected:

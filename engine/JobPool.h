@@ -8,6 +8,9 @@
 #include "engine/ThreadPool.h"
 #include "engine/WindowThread.h"
 
+// The settings of a job whose workers share none.
+struct TNoSettings {};
+
 // A network job's worker: the record it was given (moved in, never copied field by field), the
 // settings every worker of its pool shares, and a typed hand-over of its reports to the window
 // thread. A job names its three types and writes Process.
