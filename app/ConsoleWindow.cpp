@@ -28,12 +28,15 @@ void TConsoleWindow::ShowSystemError() {
 void TConsoleWindow::ShowProgress(TLog, const TRunProgress& progress) {
     if (!progress.Active) {
         m_lastProgressMs = 0;
+        const QString unknown =
+            progress.Unknown > 0 ? QString("，结果未知 %1").arg(progress.Unknown) : QString();
         std::fprintf(stderr, "%s\n",
-                     qPrintable(QString("完成 %1 / %2，成功 %3，失败 %4，用时 %5 秒")
+                     qPrintable(QString("完成 %1 / %2，成功 %3，失败 %4%5，用时 %6 秒")
                                     .arg(progress.Done)
                                     .arg(progress.Queued)
                                     .arg(progress.Stored)
                                     .arg(progress.Failed)
+                                    .arg(unknown)
                                     .arg(progress.ElapsedMs / 1000.0, 0, 'f', 1)));
         return;
     }

@@ -8,19 +8,24 @@
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void OnInterrupt(int) {
-    gInterrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
+volatile std::sig_atomic_t gSignal = 0;
+
+void OnSignal(int number) {
+    gSignal = number;
+    // A second signal ends the program at once: what is under way stays claimed, which is safe.
+    for (const int each : kSignals) {
+        std::signal(each, SIG_DFL);
+    }
 }
 
 }  // namespace
 
 namespace HeadlessRun {
 
-bool Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
-             const std::function<void()>& start) {
+int Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
+            const std::function<void()>& start) {
     ShowRunIn(run, window);
     // A run that ends inside its own start never reaches the event loop.
     bool started = false;
@@ -30,23 +35,30 @@ bool Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
                 app.quit();
             }
         });
-    std::signal(SIGINT, OnInterrupt);
-    QTimer interrupts;
+    gSignal = 0;
+    for (const int each : kSignals) {
+        std::signal(each, OnSignal);
+    }
+    QTimer watch;
     bool stopping = false;
-    QObject::connect(&interrupts, &QTimer::timeout, [&] {
-        if (gInterrupted && !stopping) {
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (gSignal != 0 && !stopping) {
             stopping = true;
             run.Stop();
         }
     });
-    interrupts.start(50);
+    watch.start(50);
     start();
     started = true;
     if (run.Running()) {
         app.exec();
     }
     QObject::disconnect(ended);
-    return gInterrupted != 0;
+    return gSignal;
+}
+
+int ExitStatus(int signal, int otherwise) {
+    return signal != 0 ? 128 + signal : otherwise;
 }
 
 }  // namespace HeadlessRun

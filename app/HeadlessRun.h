@@ -7,12 +7,16 @@ class TConsoleWindow;
 class TRun;
 
 // A run of veltro-cli from its start to its end: the run's log and progress go to the console,
-// the application's event loop runs until the run has ended, and Ctrl-C asks the run to stop (a second Ctrl-C ends the
-// program at once). Window thread.
+// the application's event loop runs until the run has ended, and SIGINT, SIGTERM or SIGHUP ask
+// the run to stop as Ctrl-C does: it settles (a post under way is finished and recorded) and
+// the program exits 128 + the signal. A second signal ends the program at once. Window thread.
 namespace HeadlessRun {
 
-// Starts the run and returns when it has ended; true when Ctrl-C stopped it.
-bool Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
-             const std::function<void()>& start);
+// Starts the run and returns when it has ended: the signal that stopped it, or 0.
+int Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
+            const std::function<void()>& start);
+
+// The exit status after a run: 128 + the signal that stopped it, otherwise the one given.
+int ExitStatus(int signal, int otherwise);
 
 }  // namespace HeadlessRun

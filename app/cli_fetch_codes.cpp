@@ -46,14 +46,11 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
         }
         TConsoleWindow window;
         TCodeFetchRun run(window, store);
-        const bool interrupted = HeadlessRun::Execute(
+        const int stoppedBy = HeadlessRun::Execute(
             app, window, run,
             // The force-update box of the browser tab starts ticked.
             [&] { run.Start(gid, cookie.trimmed(), true); });
-        if (interrupted) {
-            return 130;
-        }
-        return window.Errors > 0 ? 1 : 0;
+        return HeadlessRun::ExitStatus(stoppedBy, window.Errors > 0 ? 1 : 0);
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro-cli：数据库错误：%s\n", e.what());
         return 1;

@@ -10,6 +10,7 @@
 #include "app/HeadlessRun.h"
 #include "app/ProgramOptions.h"
 #include "app/cli_fetch_codes.h"
+#include "app/cli_marks.h"
 #include "app/cli_publish.h"
 #include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kBadArguments = 2;
-constexpr int kInterrupted = 130;
 
 struct TCommand {
     const char* Name;
@@ -54,7 +54,18 @@ const TCommand kCommands[] = {
      "    用分组里启用的博客帐号发布文章（每个帐号文章数默认 2，每篇商品数默认 8，1 到 1000；\n"
      "    默认相近词替换、文字链都启用，随机顺序；新浪博客每篇前等 60 秒，网易博客每篇后停 5 "
      "秒）；\n"
-     "    Ctrl-C 停止发布。\n"},
+     "    每篇文章先认领再发布，发布后记录；结果未知的不会自动重发。Ctrl-C 停止发布。\n"},
+    {"marks",
+     "veltro-cli [选项] marks --unknown\n"
+     "    列出结果未知的发布：编号<Tab>状态<Tab>时间<Tab>帐号编号<Tab>帐号<Tab>文章编号<Tab>标题"
+     "<Tab>机器\n"
+     "veltro-cli [选项] marks --confirm 编号...   这些文章已经发布了：记为已发布\n"
+     "veltro-cli [选项] marks --release 编号...   这些文章没有发布：下次发布时重新发布\n"},
+    {"history",
+     "veltro-cli [选项] history [--account 帐号编号] [--since yyyy-MM-dd]\n"
+     "    列出每一次发布：编号<Tab>开始<Tab>结束<Tab>帐号编号<Tab>帐号<Tab>博客<Tab>文章编号"
+     "<Tab>标题\n"
+     "    <Tab>结果（已发布、失败、结果未知）<Tab>原因<Tab>机器\n"},
     {"demo-data",
      "veltro-cli [选项] demo-data\n"
      "    在没有分组的数据里放入演示分组、演示商品和演示规则（与 veltro --demo 相同）。\n"},
@@ -70,9 +81,11 @@ void PrintUsage(std::FILE* to, const QString& command = {}) {
         std::fputs(
             "选项：--data-dir 数据文件夹   --sites 主机:端口（外部网站改由该地址提供）\n"
             "      --version   --help（也可以写 -h 或 help；命令后加 --help 只看该命令）\n"
-            "退出状态：0 完成（fetch-codes 和 publish 的失败记录见日志）；1 数据库出错，\n"
-            "          或者 collect 中有记录未能保存、网站无法连接；\n"
-            "          2 参数错误（什么也不做）；130 被 Ctrl-C 中断。\n",
+            "退出状态：0 完成（fetch-codes 的失败记录见日志）；1 数据库出错，\n"
+            "          或者 collect 中有记录未能保存、网站无法连接，\n"
+            "          或者 publish 中有文章发布失败、结果未知或未能记录；\n"
+            "          2 参数错误（什么也不做）；130、143、129 被 Ctrl-C、SIGTERM、SIGHUP 停止\n"
+            "          （运行先收尾：正在发布的文章发完并记录）。\n",
             to);
     }
 }
@@ -158,15 +171,13 @@ int Collect(QCoreApplication& app, const QStringList& args) {
 
     TConsoleWindow window;
     TCollectRun run(window, store);
-    const bool interrupted = HeadlessRun::Execute(
+    const int stoppedBy = HeadlessRun::Execute(
         app, window, run,
         [&] {
             run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
         });
-    if (interrupted) {
-        return kInterrupted;
-    }
-    return window.Errors > 0 || run.Unstored() > 0 ? kFailed : kOk;
+    return HeadlessRun::ExitStatus(stoppedBy,
+                                   window.Errors > 0 || run.Unstored() > 0 ? kFailed : kOk);
 }
 
 // The code generation of the product tab: the same checks, expansion and insert.
@@ -327,6 +338,10 @@ int Run(QCoreApplication& app, QStringList args) {
     }
     if (command == "generate") {
         return Generate(args);
+    }
+    if (command == "marks" || command == "history") {
+        const int status = command == "marks" ? Marks(args, error) : History(args, error);
+        return error.isEmpty() ? status : Usage(error, command);
     }
     return SeedDemo(args);
 }

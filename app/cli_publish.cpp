@@ -102,12 +102,12 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
 
         TConsoleWindow window;
         TPublishRun run(window, store);
-        const bool interrupted = HeadlessRun::Execute(
+        const int stoppedBy = HeadlessRun::Execute(
             app, window, run, [&] { run.Start(inputs); });
-        if (interrupted) {
-            return 130;
-        }
-        return window.Errors > 0 ? 1 : 0;
+        // 1: a post failed, is unknown or could not be recorded, or the run could not start.
+        const bool problems = window.Errors > 0 || run.Problems() > 0 ||
+                              run.Result().End == TRunResult::TEnd::Failed;
+        return HeadlessRun::ExitStatus(stoppedBy, problems ? 1 : 0);
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro-cli：数据库错误：%s\n", e.what());
         return 1;

@@ -47,6 +47,9 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         LastAborted = false;
         LastUnreachable = false;
         LastOk = false;
+        LastNotSent = false;
+        LastWhole = false;
+        Arrived.clear();
         THttpClient* client = m_client.get();
         if (client == nullptr) {
             return {};
@@ -55,6 +58,12 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         LastAborted = result.Aborted || (!result.Ok && Terminated());
         LastUnreachable = result.Unreachable;
         LastOk = result.Ok;
+        LastNotSent = result.NotSent;
+        LastWhole = result.Whole;
+        if (!result.Partial.isEmpty()) {
+            Arrived = Utf8Response && method != "hmPost" ? QString::fromUtf8(result.Partial)
+                                                         : Gbk::Decode(result.Partial);
+        }
         ResponseHeaders.clear();
         for (const QByteArray& line : result.Headers) {
             ResponseHeaders << QString::fromLatin1(line);

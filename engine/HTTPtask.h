@@ -33,6 +33,12 @@ class THTTPtask : public TThreadTask {
     bool LastUnreachable = false;
     // The last request got its whole answer, with a status below 400.
     bool LastOk = false;
+    // The last request's final answer came whole, whatever its status.
+    bool LastWhole = false;
+    // Nothing of the last request left this side (see THttpClient::Result::NotSent).
+    bool LastNotSent = false;
+    // What arrived of the last answer when it did not come whole, decoded like Response.
+    QString Arrived;
 
     void Abort() override;
 

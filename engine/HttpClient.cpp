@@ -193,6 +193,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         m_aborted = request.Cancel != nullptr && request.Cancel->load();
         if (m_aborted) {
             result.Aborted = true;
+            result.NotSent = true;
             curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
             curl_easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
             return result;
@@ -251,7 +252,8 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
 
     result.Headers = m_headers;
-    result.Ok = !failed && code == CURLE_OK && result.Status > 0 && result.Status < 400;
+    result.Whole = !failed && code == CURLE_OK && result.Status > 0;
+    result.Ok = result.Whole && result.Status < 400;
     {
         std::lock_guard<std::mutex> lock(m_abortLock);
         result.Aborted = !result.Ok && m_aborted;
@@ -263,8 +265,17 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     result.Unreachable = !result.Ok && !result.Aborted &&
                          (timedOut || transport || (result.Status == 0 && code != CURLE_OK) ||
                           (result.Status == 0 && failed));
+    // A redirect means the first request went out, whatever became of the next.
+    long redirects = 0;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    result.NotSent = redirects == 0 &&
+                     (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+                      code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_UNSUPPORTED_PROTOCOL ||
+                      code == CURLE_URL_MALFORMAT);
     if (result.Ok) {
         result.Body = std::move(m_body);
+    } else {
+        result.Partial = std::move(m_body);
     }
     m_body.clear();
     return result;

@@ -43,6 +43,7 @@ class THttpClient {
     };
     struct Result {
         bool Ok = false;  // a final response below 400 came whole
+        bool Whole = false;  // a final response came whole, whatever its status
         long Status = 0;
         QByteArray Body;            // empty when !Ok
         QList<QByteArray> Headers;  // the final response's header lines, "Name: value"
@@ -51,6 +52,12 @@ class THttpClient {
         // is neither is an answer of the site (an error status, a body over the limit).
         bool Aborted = false;
         bool Unreachable = false;
+        // Nothing of the request left this side: no connection was made (refused, no name) or
+        // it was cut before it began. A request that went out and got no whole answer may have
+        // been acted on all the same.
+        bool NotSent = false;
+        // What arrived of a body when the request failed after its answer began.
+        QByteArray Partial;
     };
 
     THttpClient();

@@ -166,6 +166,11 @@ void TRun::CountOutcome(bool stored) {
     Show();
 }
 
+void TRun::CountUnknown() {
+    ++m_progress.Unknown;
+    Show();
+}
+
 void TRun::EndProgress() {
     if (!m_progress.Active) {
         return;

@@ -18,6 +18,7 @@ struct TRunProgress {
     int Done = 0;
     int Stored = 0;
     int Failed = 0;
+    int Unknown = 0;  // outcomes that cannot be known (a post whose answer never came whole)
     qint64 ElapsedMs = 0;
     bool Active = false;  // false once the run has ended
 
@@ -82,6 +83,8 @@ class TRun : public QObject {
     const TRunProgress& Progress() const { return m_progress; }
     bool StopRequested() const { return m_stopRequested; }
     int Unstored() const { return m_result.Unstored; }
+    // How the last run ended.
+    const TRunResult& Result() const { return m_result; }
     bool Unreachable() const { return m_result.Unreachable; }
     // The log the run writes; where a command's error text goes.
     TWindow::TLog LogChannel() const { return m_log; }
@@ -143,6 +146,7 @@ class TRun : public QObject {
     // For runs whose records each bring several outcomes: a record done, and one outcome.
     void CountRecordDone();
     void CountOutcome(bool stored);
+    void CountUnknown();
     void EndProgress();
 
     void NoteUnstored() { ++m_result.Unstored; }

@@ -98,18 +98,28 @@ bool Login(THTTPtask& task, const QString& user, const QString& password) {
     return LoginSucceeded(task.Response);
 }
 
-bool Post(THTTPtask& task, const QString& user, const QString& title, const QString& body) {
+TPostOutcome Post(THTTPtask& task, const QString& user, const QString& title,
+                  const QString& body) {
+    using TKind = TPostOutcome::TKind;
     const QString address = PublishTexts::NetEasePostAddress(user);
     if (!IsOwnHost(address, PublishTexts::NetEaseUserHost(user))) {
-        return false;
+        return {TKind::Refused, PublishTexts::kNotOwnHost};
     }
     QStringList form = PostForm(title, body, PublishTime(QDateTime::currentDateTime()));
     task.GbkForm = true;
     task.HostHeader = PublishTexts::NetEaseUserHost(user);
     task.HttpPost(address, form);
-    const bool posted = PostSucceeded(task.LastOk, task.Response);
     task.GbkForm = false;
-    return posted;
+    if (PostSucceeded(task.LastOk, task.Response)) {
+        return {TKind::Posted, {}};
+    }
+    if (task.LastWhole) {
+        return {TKind::Refused, PublishTexts::kRefusedByBlog};
+    }
+    if (task.LastNotSent) {
+        return {TKind::Refused, PublishTexts::kNotReached};
+    }
+    return {TKind::Unknown, PublishTexts::kNoWholeAnswer};
 }
 
 }  // namespace NetEaseClient

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "publish/PostOutcome.h"
+
 class THTTPtask;
 
 // The NetEase blog's steps of a posting task: the log-in, one call of the blog's DWR endpoint
@@ -29,6 +31,9 @@ QStringList PostForm(const QString& title, const QString& body, qint64 publishTi
 bool PostSucceeded(bool requestOk, const QString& response);
 
 bool Login(THTTPtask& task, const QString& user, const QString& password);
-bool Post(THTTPtask& task, const QString& user, const QString& title, const QString& body);
+// Posted: a whole blank answer; refused: any other whole answer, or nothing went out; unknown:
+// the request went out and no whole answer came.
+TPostOutcome Post(THTTPtask& task, const QString& user, const QString& title,
+                  const QString& body);
 
 }  // namespace NetEaseClient

@@ -123,7 +123,7 @@ QList<TDrawnProduct> DrawProducts(TStore& store, int count) {
 }
 
 QString ArticleText(qint64 article) {
-    return Trimmed(TextFile::ReadIfExists(TextFile::ArticlePath(article)));
+    return Trimmed(TextFile::Read(TextFile::ArticlePath(article)));
 }
 
 }  // namespace PostBody

@@ -33,8 +33,9 @@ constexpr int kPauseSliceMs = 250;
 
 }  // namespace
 
-void TPostingTask::Report(TPostReport::TStep step, const QString& text, bool success) {
-    Hand(TPostReport{step, Job.BlogUserName, text, success});
+void TPostingTask::Report(TPostReport::TStep step, const QString& text, bool success,
+                          bool recorded) {
+    Hand(TPostReport{step, Job.BlogUserName, text, success, recorded});
 }
 
 bool TPostingTask::Pause(int ms) {
@@ -74,6 +75,72 @@ void TPostingTask::Abort() {
     if (!m_posting) {
         THTTPtask::Abort();
     }
+}
+
+TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnposted& article,
+                                             const QString& text,
+                                             const PostBody::TRewriting& rewriting, bool netEase,
+                                             const QString& token) {
+    using TStep = TPostReport::TStep;
+    // The claim comes before anything goes out; a store that cannot take it stops the
+    // account before any post.
+    std::optional<PostingMarks::TAttempt> attempt;
+    try {
+        attempt = PostingMarks::Claim(store, article.AId, Job.UId, Job.BlogType, article.ATitle);
+    } catch (const std::exception& e) {
+        Report(TStep::Unclaimed,
+               article.ATitle + PublishTexts::kFieldSeparator + QString::fromUtf8(e.what()), false,
+               false);
+        return TPostEnd::StopAccount;
+    }
+    if (!attempt) {
+        Report(TStep::Elsewhere, article.ATitle, false);
+        return TPostEnd::Skipped;
+    }
+    TPostOutcome outcome;
+    QString title = article.ATitle;
+    try {
+        const PostBody::TPost post = PostBody::Build(
+            Shared.RCode, PostBody::DrawProducts(store, Shared.ProductNum), article.ATitle, text,
+            rewriting, [this, &article](const QString& word) {
+                Report(word == PublishTexts::kTextLinks ? TStep::TextLinks : TStep::SimilarWords,
+                       article.ATitle, true);
+            });
+        title = post.Title;
+        outcome = netEase ? NetEaseClient::Post(*this, Job.BlogUserName, post.Title, post.Body)
+                          : SinaClient::Post(*this, token, post.Title, post.Body);
+    } catch (const std::exception& e) {
+        // Nothing went out.
+        outcome = {TPostOutcome::TKind::Refused, QString::fromUtf8(e.what())};
+    }
+    QString unrecorded;
+    try {
+        switch (outcome.Kind) {
+            case TPostOutcome::TKind::Posted:
+                PostingMarks::Confirm(store, *attempt);
+                break;
+            case TPostOutcome::TKind::Refused:
+                PostingMarks::Release(store, *attempt, outcome.Reason);
+                break;
+            case TPostOutcome::TKind::Unknown:
+                PostingMarks::LeaveUnknown(store, *attempt, outcome.Reason);
+                break;
+        }
+    } catch (const std::exception& e) {
+        unrecorded = QString::fromUtf8(e.what());
+    }
+    if (outcome.Kind == TPostOutcome::TKind::Unknown) {
+        Report(TStep::Unknown, title + PublishTexts::kFieldSeparator + outcome.Reason, false,
+               unrecorded.isEmpty());
+    } else {
+        Report(TStep::Post, title, outcome.Posted(), unrecorded.isEmpty());
+    }
+    if (!unrecorded.isEmpty()) {
+        // The claim stays as it was written: the pair is never posted again by itself.
+        Report(TStep::Unmarked, title + PublishTexts::kFieldSeparator + unrecorded, false, false);
+        return TPostEnd::StopAccount;
+    }
+    return TPostEnd::Posted;
 }
 
 void TPostingTask::Process() {
@@ -117,6 +184,17 @@ void TPostingTask::Process() {
         if (Terminated()) {
             break;
         }
+        // No post without its text: the article stays unposted for this account.
+        QString text;
+        try {
+            text = PostBody::ArticleText(article.AId);
+        } catch (const std::exception& e) {
+            Report(TStep::TextMissing,
+                   article.ATitle + "（编号 " + QString::number(article.AId) + "，" +
+                       QString::fromUtf8(e.what()) + "）",
+                   false);
+            continue;
+        }
         if (sina) {
             Report(TStep::Wait, QString::number(Shared.SinaWaitMs / 1000.0), true);
             if (!Pause(Shared.SinaWaitMs)) {
@@ -126,30 +204,13 @@ void TPostingTask::Process() {
         if (!BeginPost()) {
             break;
         }
-        {
-            const auto posting = qScopeGuard([this] { EndPost(); });
-            const PostBody::TPost post = PostBody::Build(
-                Shared.RCode, PostBody::DrawProducts(store, Shared.ProductNum), article.ATitle,
-                PostBody::ArticleText(article.AId), rewriting,
-                [this, &article](const QString& word) {
-                    Report(word == PublishTexts::kTextLinks ? TStep::TextLinks
-                                                             : TStep::SimilarWords,
-                           article.ATitle, true);
-                });
-            const bool posted = netEase ? NetEaseClient::Post(*this, user, post.Title, post.Body)
-                                        : SinaClient::Post(*this, token, post.Title, post.Body);
-            Report(TStep::Post, post.Title, posted);
-            if (posted) {
-                try {
-                    const std::lock_guard<std::mutex> marking(MarkLock());
-                    PostingMarks::Mark(store, article.AId, Job.UId);
-                } catch (const std::exception& e) {
-                    // Said, not swallowed: the article may be posted again by the next run.
-                    Report(TStep::Unmarked,
-                           post.Title + PublishTexts::kFieldSeparator + QString::fromUtf8(e.what()),
-                           false);
-                }
-            }
+        const TPostEnd end = PostOne(store, article, text, rewriting, netEase, token);
+        EndPost();
+        if (end == TPostEnd::StopAccount) {
+            return;
+        }
+        if (end == TPostEnd::Skipped) {
+            continue;
         }
         if (netEase && !Pause(Shared.NetEasePauseMs)) {
             break;

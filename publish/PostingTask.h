@@ -5,6 +5,10 @@
 #include <mutex>
 
 #include "engine/JobPool.h"
+#include "publish/PostBody.h"
+#include "store/Articles.h"
+
+class TStore;
 
 // What a publishing run hands every posting task unchanged, read from the tab at its start.
 struct TPostSettings {
@@ -35,20 +39,27 @@ struct TPostReport {
         Wait,          // Text: the seconds of the pause before the article
         TextLinks,     // Text: the article's title
         SimilarWords,  // Text: the article's title
-        Post,          // Text: the post's title; Success: posted
+        Post,          // Text: the post's title; Success: posted; Recorded: and confirmed
+        Unknown,       // Text: the post's title and why: no whole answer came
         Unmarked,      // Text: the post's title and why its posting mark was not stored
+        Unclaimed,     // Text: the article's title and why its claim could not be written
+        Elsewhere,     // Text: the article's title, claimed by another run meanwhile
+        TextMissing,   // Text: the article's title and why its text cannot be read
     };
     TStep Step = TStep::Post;
     QString User;
     QString Text;
     bool Success = false;
+    bool Recorded = true;
 };
 
 // Serves one blog account on its worker thread: its own store connection, the two word
-// libraries, the log-in, the articles this account has not posted yet, and per article the
-// post's build, the post, the report and, on success, the posting mark. Every step is reported;
-// the password never is. Stop ends the task before its next article or during a pause; an
-// article whose post has begun is finished and recorded. Abort comes from the window thread.
+// libraries, the log-in, the articles this account has not posted or claimed yet, and per
+// article its text, the claim, the post's build, the post, the report and the claim's end
+// (confirmed with the posting mark, released, or left unknown). A store that cannot take the
+// claim or its end stops the task before its next post. Every step is reported; the password
+// never is. Stop ends the task before its next article or during a pause; an article whose post
+// has begun is finished and recorded. Abort comes from the window thread.
 class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
   public:
     // Ends a pause at once; cuts the open request unless it is an article's post.
@@ -58,12 +69,16 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
     void Process() override;
 
   private:
+    enum class TPostEnd { Posted, Skipped, StopAccount };
+    // Claims, builds, posts and records one article whose text is read.
+    TPostEnd PostOne(TStore& store, const Articles::TUnposted& article, const QString& text,
+                     const PostBody::TRewriting& rewriting, bool netEase, const QString& token);
     // Waits, ending early on Stop; false when stopped.
     bool Pause(int ms);
     // Enters an article's post, unless Stop came first.
     bool BeginPost();
     void EndPost();
-    void Report(TPostReport::TStep step, const QString& text, bool success);
+    void Report(TPostReport::TStep step, const QString& text, bool success, bool recorded = true);
 
     std::mutex m_stopLock;
     std::condition_variable m_stopSignal;

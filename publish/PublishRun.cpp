@@ -2,6 +2,7 @@
 
 #include "publish/PublishTexts.h"
 #include "store/Accounts.h"
+#include "store/PostingMarks.h"
 #include "store/TextFunctions.h"
 
 TPublishRun::TPublishRun(TWindow& window, TStore& store)
@@ -20,7 +21,17 @@ void TPublishRun::Start(const TInputs& inputs) {
         return;
     }
     Begin();
+    m_problems = 0;
     Log(PublishTexts::kStarted);
+    try {
+        // A store that cannot record claims and marks would post blindly: nothing goes out.
+        PostingMarks::CheckWritable(m_store);
+    } catch (const std::exception& e) {
+        ++m_problems;
+        Log(PublishTexts::kNotWritable + QString::fromUtf8(e.what()));
+        End(TRunResult::TEnd::Failed);
+        return;
+    }
     Attempt([&] {
         TPhase<TPostingTask> phase;
         for (const Accounts::TActiveAccount& row : Accounts::Active(m_store, inputs.Group)) {
@@ -55,7 +66,26 @@ void TPublishRun::OnPostReport(const TPostReport& report) {
         case TStep::Post:
             Log(who + (report.Success ? PublishTexts::kPosted : PublishTexts::kPostFailed) +
                 report.Text);
-            CountOutcome(report.Success);
+            // Only a recorded post counts as made.
+            CountOutcome(report.Success && report.Recorded);
+            m_problems += report.Success ? 0 : 1;
+            break;
+        case TStep::Unknown:
+            Log(who + PublishTexts::kUnknownLine + report.Text);
+            CountUnknown();
+            ++m_problems;
+            break;
+        case TStep::Unclaimed:
+            Log(who + PublishTexts::kUnclaimedLine + report.Text);
+            NoteUnstored();
+            ++m_problems;
+            break;
+        case TStep::Elsewhere:
+            Log(who + PublishTexts::kClaimedElsewhere + report.Text);
+            break;
+        case TStep::TextMissing:
+            Log(who + PublishTexts::kTextMissing + report.Text);
+            ++m_problems;
             break;
         case TStep::SimilarWords:
             Log(who + PublishTexts::kRewritten + report.Text);
@@ -63,6 +93,7 @@ void TPublishRun::OnPostReport(const TPostReport& report) {
         case TStep::Login:
             Log(report.Text + who +
                 (report.Success ? PublishTexts::kLoggedIn : PublishTexts::kLoginFailed));
+            m_problems += report.Success ? 0 : 1;
             break;
         case TStep::BeginLogin:
             Log(report.Text + who + PublishTexts::kLoggingIn);
@@ -75,8 +106,21 @@ void TPublishRun::OnPostReport(const TPostReport& report) {
             break;
         case TStep::Unmarked:
             Log(who + PublishTexts::kUnmarkedLine + report.Text);
+            NoteUnstored();
+            ++m_problems;
             break;
     }
+}
+
+QString TPublishRun::ClosingLine(const QString& line) const {
+    QStringList counts;
+    if (Progress().Unknown > 0) {
+        counts << PublishTexts::kUnknownCount + QString::number(Progress().Unknown);
+    }
+    if (Unstored() > 0) {
+        counts << PublishTexts::kUnrecordedCount + QString::number(Unstored());
+    }
+    return line + Why(counts.join("，"));
 }
 
 void TPublishRun::OnStop(bool) {

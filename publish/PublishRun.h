@@ -36,9 +36,16 @@ class TPublishRun : public TRun {
     // The report handler, on the window thread.
     void OnPostReport(const TPostReport& report);
 
+    // What went wrong in the last run: posts refused or unknown, log-ins that failed, articles
+    // without their text, posts or claims that could not be recorded.
+    int Problems() const { return m_problems; }
+
   protected:
     void OnStop(bool anyRunning) override;
+    // The closing line counts the unknown outcomes and what could not be recorded.
+    QString ClosingLine(const QString& line) const override;
 
   private:
     TStore& m_store;
+    int m_problems = 0;
 };

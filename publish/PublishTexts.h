@@ -111,7 +111,22 @@ inline constexpr char kStopped[] = "发布任务被终止...";
 inline constexpr char kUser[] = "用户：";
 inline constexpr char kPosted[] = "成功发布文章：";
 inline constexpr char kPostFailed[] = "发布文章失败：";
-inline constexpr char kUnmarkedLine[] = "发布记录未能保存，下次可能重复发布：";
+// A post went in but its posting mark could not be stored: its claim stays, so it is listed
+// with the unknown outcomes and never posted again by itself; the account stops.
+inline constexpr char kUnmarkedLine[] = "发布记录未能保存（不会自动重发），该帐号停止发布：";
+// A claim could not be written: no post goes out and the account stops.
+inline constexpr char kUnclaimedLine[] = "发布记录无法写入，该帐号停止发布：";
+inline constexpr char kUnknownLine[] = "发布结果未知（不会自动重发，请在“结果未知”中确认）：";
+inline constexpr char kClaimedElsewhere[] = "文章已由其他发布任务认领，跳过：";
+inline constexpr char kTextMissing[] = "文章内容缺失，跳过：";
+inline constexpr char kUnknownCount[] = "结果未知：";
+inline constexpr char kUnrecordedCount[] = "未能记录：";
+inline constexpr char kNotWritable[] = "数据库无法写入，发布任务未开始：";
+// Why a post failed or is unknown, for the history.
+inline constexpr char kNotOwnHost[] = "发布地址不在该帐号的博客上";
+inline constexpr char kRefusedByBlog[] = "博客没有接受这篇文章";
+inline constexpr char kNotReached[] = "无法连接博客";
+inline constexpr char kNoWholeAnswer[] = "没有收到完整的回答";
 inline constexpr char kRewritten[] = "文章相近词替换：";
 inline constexpr char kLinked[] = "文章文字链：";
 inline constexpr char kLoggedIn[] = "登录成功...";

@@ -98,19 +98,31 @@ QString FetchToken(THTTPtask& task, const QString& user) {
     return TokenIn(task.Response);
 }
 
-bool Post(THTTPtask& task, const QString& token, const QString& title, const QString& body) {
+TPostOutcome Post(THTTPtask& task, const QString& token, const QString& title,
+                  const QString& body) {
+    using TKind = TPostOutcome::TKind;
     task.HostHeader = PublishTexts::SinaControlHost();
     task.Referer = PublishTexts::SinaPostReferer();
     task.RawForm = true;
-    bool saved = false;
+    TPostOutcome outcome{TKind::Refused, PublishTexts::kRefusedByBlog};
     // The second attempt carries the time of its own sending.
-    for (int attempt = 0; attempt < 2 && !saved; ++attempt) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
         QStringList form = PostForm(token, title, body, QTime::currentTime());
         task.HttpPost(PublishTexts::SinaPostAddress(), form);
-        saved = task.Response.contains(QLatin1String(PublishTexts::kSinaSaved));
+        const QString& answer = task.LastOk ? task.Response : task.Arrived;
+        if (answer.contains(QLatin1String(PublishTexts::kSinaSaved))) {
+            outcome = {TKind::Posted, {}};
+            break;
+        }
+        if (!task.LastWhole && !task.LastNotSent) {
+            outcome = {TKind::Unknown, PublishTexts::kNoWholeAnswer};
+            break;
+        }
+        outcome = {TKind::Refused,
+                   task.LastNotSent ? PublishTexts::kNotReached : PublishTexts::kRefusedByBlog};
     }
     task.RawForm = false;
-    return saved;
+    return outcome;
 }
 
 }  // namespace SinaClient

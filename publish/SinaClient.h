@@ -4,12 +4,15 @@
 #include <QStringList>
 #include <QTime>
 
+#include "publish/PostOutcome.h"
+
 class THTTPtask;
 
 // The Sina blog's steps of a posting task: the log-in, whose cookies (all but the remembered
 // name) become the task's explicit cookie text for every later request, the posting token of
 // the add-article page, and the post of one article as a raw form, tried a second time when the
-// first answer does not say it was saved. Builders and tests are plain functions; Login,
+// first answer came whole and does not say it was saved (never when it did not come whole: the
+// article may be in already). Builders and tests are plain functions; Login,
 // FetchToken and Post run on the task's thread.
 namespace SinaClient {
 
@@ -28,6 +31,9 @@ QString TokenIn(const QString& page);
 bool Login(THTTPtask& task, const QString& user, const QString& password);
 // The token of the account's add-article page; empty when there is none.
 QString FetchToken(THTTPtask& task, const QString& user);
-bool Post(THTTPtask& task, const QString& token, const QString& title, const QString& body);
+// Posted: what arrived of an answer says it was saved, however it ended; refused: whole answers
+// without it, or nothing went out; unknown: the post went out and no whole answer came.
+TPostOutcome Post(THTTPtask& task, const QString& token, const QString& title,
+                  const QString& body);
 
 }  // namespace SinaClient

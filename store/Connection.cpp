@@ -132,7 +132,7 @@ void SetUp(QSqlDatabase& db) {
     sqlite3_busy_timeout(handle, StoreConnection::BusyTimeoutMs());
     StoreConnection::Exec(db, "PRAGMA journal_mode=WAL");
     StoreConnection::Exec(db, "PRAGMA synchronous=NORMAL");
-    Schema::CreateIfEmpty(db);
+    Schema::CreateOrUpgrade(db);
 }
 
 }  // namespace
@@ -141,7 +141,12 @@ namespace StoreConnection {
 
 namespace {
 std::atomic<int> gBusyTimeoutMs{kBusyTimeoutMs};
+std::atomic<bool> gReadOnly{false};
 }  // namespace
+
+void SetReadOnly(bool readOnly) {
+    gReadOnly = readOnly;
+}
 
 void SetBusyTimeoutMs(int ms) {
     gBusyTimeoutMs = ms;
@@ -169,7 +174,9 @@ QSqlDatabase Open(const QString& name) {
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase("QSQLITE", name);
     db.setDatabaseName(path);
-    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs()));
+    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1%2")
+                             .arg(BusyTimeoutMs())
+                             .arg(gReadOnly ? ";QSQLITE_OPEN_READONLY" : ""));
     if (!db.open()) {
         const QString error = db.lastError().text();
         throw StoreError("无法打开数据库 " + path + "：" + error);

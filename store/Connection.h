@@ -33,6 +33,9 @@ void Close(const QString& name);
 constexpr int kBusyTimeoutMs = 60000;
 // The wait of connections opened from now on (tests shorten it); kBusyTimeoutMs by default.
 void SetBusyTimeoutMs(int ms);
+// Connections opened from now on read the store only, as SQLite does with a file it cannot write
+// (tests: a store the program may not write, whatever the user running the tests may do).
+void SetReadOnly(bool readOnly);
 int BusyTimeoutMs();
 
 }  // namespace StoreConnection

@@ -1,17 +1,52 @@
 #include "store/PostingMarks.h"
 
+#include <QSysInfo>
+
 #include "store/Sql.h"
 #include "store/Statement.h"
 #include "store/Store.h"
 
 namespace PostingMarks {
 
+namespace {
+
+void SetState(TStore& store, const TAttempt& attempt, const char* state) {
+    TStatement(store, Sql::kSetClaimState)
+        .Bind("State", QString(state))
+        .Bind("QAId", attempt.Article)
+        .Bind("UId", attempt.Account)
+        .Exec();
+}
+
+void EndAttempt(TStore& store, qint64 hid, const char* outcome, const QString& reason) {
+    TStatement(store, Sql::kEndAttempt)
+        .Bind("Outcome", QString(outcome))
+        .Bind("Reason", reason)
+        .Bind("HId", hid)
+        .Exec();
+}
+
+std::optional<TAttempt> OpenClaim(TStore& store, qint64 claim) {
+    TStatement q(store, Sql::kClaimById);
+    q.Bind("CId", claim).Open();
+    if (q.RecordCount() == 0) {
+        return std::nullopt;
+    }
+    return TAttempt{q.FieldByName("QAId").toLongLong(), q.FieldByName("UId").toLongLong(),
+                    q.FieldByName("HId").toLongLong()};
+}
+
+}  // namespace
+
 void Mark(TStore& store, qint64 article, qint64 account) {
     TStatement(store, Sql::kMarkPosted).Bind("QAId", article).Bind("UId", account).Exec();
 }
 
 void Unmark(TStore& store, qint64 article, qint64 account) {
+    TTransaction transaction(store, true);
     TStatement(store, Sql::kUnmark).Bind("QAId", article).Bind("UId", account).Exec();
+    TStatement(store, Sql::kDropClaim).Bind("QAId", article).Bind("UId", account).Exec();
+    transaction.Commit();
 }
 
 QList<qint64> Of(TStore& store, qint64 account) {
@@ -25,6 +60,141 @@ QList<qint64> Of(TStore& store, qint64 account) {
 
 int Count(TStore& store) {
     return TStatement(store, Sql::kCountMarks).Open().Field(0).toInt();
+}
+
+int PostCount(TStore& store, qint64 article) {
+    return TStatement(store, Sql::kPostCount).Bind("QAId", article).Open().Field(0).toInt();
+}
+
+QString MachineName() {
+    const QString name = qEnvironmentVariable("VELTRO_MACHINE");
+    return name.isEmpty() ? QSysInfo::machineHostName() : name;
+}
+
+std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
+                              const QString& title) {
+    TTransaction transaction(store, true);
+    TStatement claim(store, Sql::kClaim);
+    claim.Bind("QAId", article).Bind("UId", account).Bind("Machine", MachineName()).Exec();
+    if (claim.RowsAffected() != 1) {
+        return std::nullopt;  // posted, or claimed by another run: the transaction rolls back
+    }
+    TStatement start(store, Sql::kStartAttempt);
+    start.Bind("QAId", article)
+        .Bind("UId", account)
+        .Bind("BlogType", blogType)
+        .Bind("Title", title)
+        .Bind("Machine", MachineName())
+        .Exec();
+    const TAttempt attempt{article, account, start.LastInsertId()};
+    TStatement(store, Sql::kClaimAttempt)
+        .Bind("HId", attempt.HId)
+        .Bind("QAId", article)
+        .Bind("UId", account)
+        .Exec();
+    transaction.Commit();
+    return attempt;
+}
+
+void Confirm(TStore& store, const TAttempt& attempt) {
+    TTransaction transaction(store, true);
+    SetState(store, attempt, "posted");
+    Mark(store, attempt.Article, attempt.Account);
+    EndAttempt(store, attempt.HId, kPosted, QString());
+    transaction.Commit();
+}
+
+void Release(TStore& store, const TAttempt& attempt, const QString& reason) {
+    TTransaction transaction(store, true);
+    TStatement(store, Sql::kDropClaim)
+        .Bind("QAId", attempt.Article)
+        .Bind("UId", attempt.Account)
+        .Exec();
+    EndAttempt(store, attempt.HId, kFailed, reason);
+    transaction.Commit();
+}
+
+void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason) {
+    TTransaction transaction(store, true);
+    SetState(store, attempt, "unknown");
+    EndAttempt(store, attempt.HId, kUnknown, reason);
+    transaction.Commit();
+}
+
+void CheckWritable(TStore& store) {
+    TTransaction transaction(store, true);
+    TStatement(store, Sql::kTryClaims).Exec();
+    TStatement(store, Sql::kTryHistory).Exec();
+    // Undone with the transaction.
+}
+
+std::vector<TOpenClaim> Unknown(TStore& store) {
+    std::vector<TOpenClaim> claims;
+    TStatement q(store, Sql::kOpenClaims);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        claims.push_back({q.FieldByName("CId").toLongLong(), q.FieldByName("QAId").toLongLong(),
+                          q.FieldByName("UId").toLongLong(), q.FieldByName("State").toString(),
+                          q.FieldByName("Machine").toString(),
+                          q.FieldByName("ClaimedAt").toString(),
+                          q.FieldByName("BlogUserName").toString(),
+                          q.FieldByName("ATitle").toString()});
+    }
+    return claims;
+}
+
+bool ConfirmUnknown(TStore& store, qint64 claim) {
+    const std::optional<TAttempt> attempt = OpenClaim(store, claim);
+    if (!attempt) {
+        return false;
+    }
+    TTransaction transaction(store, true);
+    SetState(store, *attempt, "posted");
+    Mark(store, attempt->Article, attempt->Account);
+    if (attempt->HId > 0) {
+        EndAttempt(store, attempt->HId, kPosted, "用户确认已发布");
+    }
+    transaction.Commit();
+    return true;
+}
+
+bool ReleaseUnknown(TStore& store, qint64 claim) {
+    const std::optional<TAttempt> attempt = OpenClaim(store, claim);
+    if (!attempt) {
+        return false;
+    }
+    TTransaction transaction(store, true);
+    TStatement(store, Sql::kDropClaim)
+        .Bind("QAId", attempt->Article)
+        .Bind("UId", attempt->Account)
+        .Exec();
+    if (attempt->HId > 0) {
+        EndAttempt(store, attempt->HId, kUnknown, "用户决定重新发布");
+    }
+    transaction.Commit();
+    return true;
+}
+
+std::vector<THistoryRow> History(TStore& store, qint64 account, const QString& since) {
+    std::vector<THistoryRow> rows;
+    TStatement q(store, Sql::kHistory);
+    q.Bind("UId", account).Bind("Since", since.isEmpty() ? QString("") : since);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        THistoryRow row;
+        row.HId = q.FieldByName("HId").toLongLong();
+        row.QAId = q.FieldByName("QAId").toLongLong();
+        row.UId = q.FieldByName("UId").toLongLong();
+        row.UserName = q.FieldByName("BlogUserName").toString();
+        row.Group = q.FieldByName("GId").toLongLong();
+        row.BlogType = q.FieldByName("BlogType").toInt();
+        row.Title = q.FieldByName("Title").toString();
+        row.Started = q.FieldByName("Started").toString();
+        row.Ended = q.FieldByName("Ended").toString();
+        row.Outcome = q.FieldByName("Outcome").toString();
+        row.Reason = q.FieldByName("Reason").toString();
+        row.Machine = q.FieldByName("Machine").toString();
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace PostingMarks

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QList>
+#include <QString>
+#include <optional>
+#include <vector>
 
 class TStore;
 
-// The posting marks (Q_AUMapping): which account has posted which article. Each function raises
-// StoreError.
+// The posting marks (Q_AUMapping: which account has posted which article), the claims that
+// guard each post (Q_PostClaims) and the history of every attempt (Q_PostHistory). A post is
+// claimed before it goes out, with a unique key per (article, account), so no second run,
+// process or machine can take the same pair; after the blog's answer the claim is confirmed
+// (it stays, and the mark is written), released (the pair is free again) or left unknown (no
+// whole answer came: the pair is never posted again by itself; the user decides). Each function
+// raises StoreError.
 namespace PostingMarks {
 
 void Mark(TStore& store, qint64 article, qint64 account);
@@ -14,5 +22,71 @@ void Unmark(TStore& store, qint64 article, qint64 account);
 // The articles the account has posted, in key order.
 QList<qint64> Of(TStore& store, qint64 account);
 int Count(TStore& store);
+// How many accounts have posted the article.
+int PostCount(TStore& store, qint64 article);
+
+// The name a machine's claims and history entries carry.
+QString MachineName();
+
+// One post attempt under its claim.
+struct TAttempt {
+    qint64 Article = 0;
+    qint64 Account = 0;
+    qint64 HId = 0;  // its history entry
+};
+
+// Claims the pair and opens the attempt's history entry, in one transaction; nothing when the
+// pair is posted or claimed already.
+std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
+                              const QString& title);
+// The blog took the post: the claim stays as posted and the posting mark is written.
+void Confirm(TStore& store, const TAttempt& attempt);
+// The blog refused it, or it never went out: the pair is free for a later run.
+void Release(TStore& store, const TAttempt& attempt, const QString& reason);
+// The post went out and no whole answer came: the claim stays until the user decides.
+void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason);
+// Raises StoreError when the store cannot take claims and history entries.
+void CheckWritable(TStore& store);
+
+// A claim not confirmed: "unknown", or "posting" when its post was under way when the program
+// ended (or is under way now).
+struct TOpenClaim {
+    qint64 CId = 0;
+    qint64 QAId = 0;
+    qint64 UId = 0;
+    QString State;
+    QString Machine;
+    QString ClaimedAt;
+    QString UserName;
+    QString Title;  // the article's, as stored now
+};
+std::vector<TOpenClaim> Unknown(TStore& store);
+// The user's decision on an open claim: it was posted (the mark is written), or it may be
+// posted again (the claim goes). False when no open claim has the key.
+bool ConfirmUnknown(TStore& store, qint64 claim);
+bool ReleaseUnknown(TStore& store, qint64 claim);
+
+// Outcomes as the history stores them.
+inline constexpr char kPosted[] = "posted";
+inline constexpr char kFailed[] = "failed";
+inline constexpr char kUnknown[] = "unknown";
+
+struct THistoryRow {
+    qint64 HId = 0;
+    qint64 QAId = 0;
+    qint64 UId = 0;
+    QString UserName;
+    qint64 Group = 0;  // the account's group now
+    int BlogType = 0;
+    QString Title;
+    QString Started;
+    QString Ended;
+    QString Outcome;
+    QString Reason;
+    QString Machine;
+};
+// The attempts of an account (0: all) started on or after since ("yyyy-MM-dd", empty: all), in
+// the order they began.
+std::vector<THistoryRow> History(TStore& store, qint64 account = 0, const QString& since = {});
 
 }  // namespace PostingMarks

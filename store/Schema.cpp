@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
+#include <vector>
 
 #include "store/Connection.h"
 #include "store/Statement.h"
@@ -85,37 +87,104 @@ const char* const kTables[] = {
     "INSERT INTO Q_SysParams(ParamName, ParamValue) VALUES('WZLK', '')",
 };
 
+// What later versions add to a store, each under the name that shows it is there. A store made
+// by an earlier version gets them when it is opened; nothing it holds is dropped.
+struct TAddition {
+    const char* Name;
+    std::vector<const char*> Statements;
+};
+const TAddition kAdditions[] = {
+    // A posting mark says once that an account posted an article: marks a store holds twice
+    // are merged before the key is made.
+    {"UX_AUMapping",
+     {"DELETE FROM Q_AUMapping WHERE rowid NOT IN (SELECT MIN(rowid) FROM Q_AUMapping GROUP BY "
+      "QAId, UId)",
+      "CREATE UNIQUE INDEX UX_AUMapping ON Q_AUMapping(QAId, UId)"}},
+    // The claim on an (article, account) pair, taken before its post goes out: "posting" while
+    // the post is under way (or when the program ended during it), "unknown" when no whole
+    // answer came, "posted" once confirmed. One claim a pair, ever, unless it is released.
+    {"Q_PostClaims",
+     {"CREATE TABLE Q_PostClaims ("
+      " CId INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " QAId INTEGER NOT NULL,"
+      " UId INTEGER NOT NULL,"
+      " State TEXT NOT NULL,"
+      " Machine TEXT,"
+      " HId INTEGER,"
+      " ClaimedAt TEXT DEFAULT (strftime('%Y-%m-%d %H:%M:%S','now','localtime')))",
+      "CREATE UNIQUE INDEX UX_PostClaims ON Q_PostClaims(QAId, UId)"}},
+    // Every post attempt: who posted what where, from when to when, with what outcome.
+    {"Q_PostHistory",
+     {"CREATE TABLE Q_PostHistory ("
+      " HId INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " QAId INTEGER,"
+      " UId INTEGER,"
+      " BlogType INTEGER,"
+      " Title TEXT,"
+      " Started TEXT,"
+      " Ended TEXT,"
+      " Outcome TEXT,"
+      " Reason TEXT,"
+      " Machine TEXT)",
+      "CREATE INDEX IX_PostHistory_User ON Q_PostHistory(UId, Started)"}},
+};
+
 }  // namespace
 
 namespace Schema {
 
 namespace {
 
-bool HasTables(QSqlDatabase& db) {
-    QSqlQuery count(db);
-    if (!count.exec("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") || !count.next()) {
-        throw StoreError(count.lastError().text());
+// The names of the store's tables and indexes.
+QSet<QString> Names(QSqlDatabase& db) {
+    QSqlQuery names(db);
+    // engine: the catalogue
+    if (!names.exec("SELECT name FROM sqlite_master")) {
+        throw StoreError(names.lastError().text());
     }
-    const bool tables = count.value(0).toInt() > 0;
-    count.finish();
-    return tables;
+    QSet<QString> found;
+    while (names.next()) {
+        found.insert(names.value(0).toString());
+    }
+    names.finish();
+    return found;
+}
+
+bool Complete(const QSet<QString>& names) {
+    if (!names.contains("Q_TaokeGroup")) {
+        return false;
+    }
+    for (const TAddition& addition : kAdditions) {
+        if (!names.contains(addition.Name)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
-void CreateIfEmpty(QSqlDatabase& db) {
-    // A store that has its tables is only read: thirty posting tasks opening their connections
-    // at once would otherwise queue for the write lock one after another.
-    if (HasTables(db)) {
+void CreateOrUpgrade(QSqlDatabase& db) {
+    // A store that has all it needs is only read: thirty posting tasks opening their
+    // connections at once would otherwise queue for the write lock one after another.
+    if (Complete(Names(db))) {
         return;
     }
-    // The immediate transaction keeps two connections that open a new store at once from both
-    // creating it: the second finds the tables made.
+    // The immediate transaction keeps two connections that open a store at once from both
+    // changing it: the second finds it done.
     StoreConnection::Exec(db, "BEGIN IMMEDIATE");
     try {
-        if (!HasTables(db)) {
+        const QSet<QString> names = Names(db);
+        if (!names.contains("Q_TaokeGroup")) {
             for (const char* statement : kTables) {
                 StoreConnection::Exec(db, QString::fromUtf8(statement));
+            }
+        }
+        for (const TAddition& addition : kAdditions) {
+            if (!names.contains(addition.Name)) {
+                for (const char* statement : addition.Statements) {
+                    StoreConnection::Exec(db, QString::fromUtf8(statement));
+                }
             }
         }
         StoreConnection::Exec(db, "COMMIT");

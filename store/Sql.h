@@ -67,12 +67,17 @@ inline constexpr char kArticle[] = "SELECT * FROM Q_QAticles WHERE AId = :AId";
 inline constexpr char kSaveArticle[] =
     "UPDATE Q_QAticles SET ATitle = :ATitle,IsPost = :IsPost,IsChuli = :IsChuli,IsSuccess = "
     ":IsSuccess WHERE AId = :AId";
-inline constexpr char kArticleList[] = "SELECT * FROM Q_QAticles  WHERE GId = :GId ORDER BY AId";
+// With the number of accounts that posted each article.
+inline constexpr char kArticleList[] =
+    "SELECT *,(SELECT COUNT(*) FROM Q_AUMapping m WHERE m.QAId = Q_QAticles.AId) AS PostCount "
+    "FROM Q_QAticles  WHERE GId = :GId ORDER BY AId";
 inline constexpr char kDeleteArticle[] = "DELETE FROM Q_QAticles WHERE AId = :AId";
 // engine: random(), LIMIT
+// Neither posted by the account nor claimed for it.
 inline QString UnpostedArticles(bool random) {
     return QString("SELECT AId,ATitle FROM Q_QAticles WHERE IsPost = -1 AND AId NOT IN (SELECT "
-                   "QAId FROM Q_AUMapping WHERE UId = :UId) ORDER BY ") +
+                   "QAId FROM Q_AUMapping WHERE UId = :UId) AND AId NOT IN (SELECT QAId FROM "
+                   "Q_PostClaims WHERE UId = :UId) ORDER BY ") +
            (random ? "random()" : "AId") + " LIMIT :Count";
 }
 inline constexpr char kCountArticles[] = "SELECT COUNT(*) FROM Q_QAticles";
@@ -137,10 +142,43 @@ inline constexpr char kCountAccounts[] = "SELECT COUNT(*) FROM Q_BlogUsers";
 inline constexpr char kStoredPasswords[] = "SELECT BlogPassWord FROM Q_BlogUsers ORDER BY UId";
 
 // Q_AUMapping, the posting marks. :QAId, :UId.
-inline constexpr char kMarkPosted[] = "INSERT INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId)";
+// engine: OR IGNORE
+inline constexpr char kMarkPosted[] = "INSERT OR IGNORE INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId)";
 inline constexpr char kUnmark[] = "DELETE FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kCountMarks[] = "SELECT COUNT(*) FROM Q_AUMapping";
 inline constexpr char kMarksOf[] = "SELECT QAId FROM Q_AUMapping WHERE UId = :UId ORDER BY QAId";
+
+// Q_PostClaims and Q_PostHistory: a pair is claimed before its post and the attempt recorded.
+// engine: OR IGNORE
+inline constexpr char kClaim[] =
+    "INSERT OR IGNORE INTO Q_PostClaims(QAId,UId,State,Machine)SELECT :QAId,:UId,'posting',"
+    ":Machine WHERE NOT EXISTS (SELECT 1 FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId)";
+inline constexpr char kStartAttempt[] =
+    "INSERT INTO Q_PostHistory(QAId,UId,BlogType,Title,Started,Outcome,Machine)VALUES(:QAId,:UId,"
+    ":BlogType,:Title,strftime('%Y-%m-%d %H:%M:%S','now','localtime'),'unknown',:Machine)";
+inline constexpr char kClaimAttempt[] =
+    "UPDATE Q_PostClaims SET HId = :HId WHERE QAId = :QAId AND UId = :UId";
+inline constexpr char kSetClaimState[] =
+    "UPDATE Q_PostClaims SET State = :State WHERE QAId = :QAId AND UId = :UId";
+inline constexpr char kDropClaim[] = "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId";
+inline constexpr char kEndAttempt[] =
+    "UPDATE Q_PostHistory SET Outcome = :Outcome,Reason = :Reason,Ended = strftime('%Y-%m-%d "
+    "%H:%M:%S','now','localtime') WHERE HId = :HId";
+inline constexpr char kOpenClaims[] =
+    "SELECT c.CId,c.QAId,c.UId,c.State,c.Machine,c.ClaimedAt,c.HId,u.BlogUserName,a.ATitle FROM "
+    "Q_PostClaims c LEFT JOIN Q_BlogUsers u ON u.UId = c.UId LEFT JOIN Q_QAticles a ON a.AId = "
+    "c.QAId WHERE c.State <> 'posted' ORDER BY c.CId";
+inline constexpr char kClaimById[] =
+    "SELECT CId,QAId,UId,State,HId FROM Q_PostClaims WHERE CId = :CId AND State <> 'posted'";
+inline constexpr char kHistory[] =
+    "SELECT h.HId,h.QAId,h.UId,u.BlogUserName,u.GId,h.BlogType,h.Title,h.Started,h.Ended,"
+    "h.Outcome,h.Reason,h.Machine FROM Q_PostHistory h LEFT JOIN Q_BlogUsers u ON u.UId = h.UId "
+    "WHERE (:UId = 0 OR h.UId = :UId) AND h.Started >= :Since ORDER BY h.HId";
+inline constexpr char kPostCount[] = "SELECT COUNT(*) FROM Q_AUMapping WHERE QAId = :QAId";
+// The writes a publishing run needs, tried and undone: a store that cannot take them refuses
+// the run before any post.
+inline constexpr char kTryClaims[] = "DELETE FROM Q_PostClaims WHERE CId = -1";
+inline constexpr char kTryHistory[] = "DELETE FROM Q_PostHistory WHERE HId = -1";
 
 // Q_SysParams. :ParamName (the key); :Content for the value.
 inline constexpr char kReadSetting[] = "SELECT ParamValue FROM Q_SysParams WHERE ParamName = :ParamName";

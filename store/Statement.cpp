@@ -137,8 +137,8 @@ void TStatement::Run(bool select) {
     query.finish();
 }
 
-TTransaction::TTransaction(const TStore& store) : m_store(store) {
-    TStatement(m_store, "BEGIN").Exec();
+TTransaction::TTransaction(const TStore& store, bool immediate) : m_store(store) {
+    TStatement(m_store, immediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec();
 }
 
 TTransaction::~TTransaction() {

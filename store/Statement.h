@@ -56,7 +56,9 @@ class TStatement {
 // back. On the caller's store, within one call.
 class TTransaction {
   public:
-    explicit TTransaction(const TStore& store);
+    // Immediate: the write lock is taken at once, so a busy store is waited for at the start
+    // rather than failing part-way.
+    explicit TTransaction(const TStore& store, bool immediate = false);
     ~TTransaction();
     TTransaction(const TTransaction&) = delete;
     TTransaction& operator=(const TTransaction&) = delete;

@@ -39,7 +39,8 @@ inline std::vector<TColumn> Articles() {
             {"添加日期", 100, false, true, "AddDate", TColumn::TKind::Date},
             {"处理", 50, false, true, "IsChuli", TColumn::TKind::YesNo},
             {"成功", 50, false, true, "IsSuccess", TColumn::TKind::YesNo},
-            {"发布", 50, false, true, "IsPost", TColumn::TKind::YesNo}};
+            {"发布", 50, false, true, "IsPost", TColumn::TKind::YesNo},
+            {"已发布帐号", 80, false, true, "PostCount"}};
 }
 
 inline std::vector<TColumn> BlogUsers() {

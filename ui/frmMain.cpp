@@ -51,6 +51,7 @@
 #include "store/RememberLogin.h"
 #include "store/Store.h"
 #include "ui/AccountPanel.h"
+#include "ui/PostingRecords.h"
 #include "ui/AffiliateBrowser.h"
 #include "ui/Browser.h"
 #include "ui/Controls.h"
@@ -232,6 +233,9 @@ void TForm1::ReleaseBrowserAndStore() {
         delete embdwbGo;
         embdwbGo = nullptr;
     }
+    if (m_records != nullptr) {
+        m_records->close();
+    }
     m_collect.reset();
     m_publish.reset();
     m_store.reset();
@@ -342,8 +346,18 @@ void TForm1::SetCollectRunning(bool running) {
 }
 
 void TForm1::SetPostRunning(bool running) {
+    const bool ended = !running && btn14->isEnabled();
     btn13->setEnabled(!running);
     btn14->setEnabled(running);
+    if (ended && !m_closing) {
+        // The article list counts the accounts that posted each article; the records follow.
+        if (m_listed > 0) {
+            LoadArticlesOf(m_listed);
+        }
+        if (m_records != nullptr && m_records->isVisible()) {
+            m_records->Reload();
+        }
+    }
 }
 
 void TForm1::ProcessEvents() {

@@ -38,6 +38,7 @@ class THarvest;
 class TAccountPanel;
 class TEditorDialog;
 class TRecordList;
+class TPostingRecords;
 
 // What each entry of a rule selector carries: the rule's template text.
 struct TCodeData {
@@ -124,6 +125,9 @@ class TForm1 : public QMainWindow, public TWindow {
     void StartPublish();
     void StopPublish();
     TPublishRun* Publishing() const { return m_publish.get(); }
+    // "发布记录": the unknown outcomes and the posting history, beside the window.
+    void OpenPostingRecords();
+    TPostingRecords* PostingRecords() const { return m_records; }
     TBrowser* Browser() const { return embdwbGo; }
     // The browser tab's "登录", "开始分析并处理" and "停止分析和处理" (which also stops the code
     // fetch the harvest started), and their runs.
@@ -203,6 +207,7 @@ class TForm1 : public QMainWindow, public TWindow {
     qint64 m_listed = 0;  // the group whose lists are shown
     int m_nested = 0;     // event loops of the window's own that are running
     QPointer<QMessageBox> m_openBox;
+    TPostingRecords* m_records = nullptr;
 
   public:
     // The controls, named as the system knows them.

@@ -6,6 +6,7 @@
 
 #include "engine/OutsideHosts.h"
 #include "publish/PublishRun.h"
+#include "ui/PostingRecords.h"
 #include "ui/frmMain.h"
 
 namespace {
@@ -35,6 +36,19 @@ void TForm1::StartPublish() {
         inputs.NetEasePauseMs = kStandInNetEasePauseMs;
     }
     m_publish->Start(inputs);
+}
+
+void TForm1::OpenPostingRecords() {
+    if (m_closing) {
+        return;
+    }
+    if (m_records == nullptr) {
+        m_records = new TPostingRecords(
+            *this, [this] { return m_closing ? nullptr : m_store.get(); }, this);
+    }
+    m_records->Reload();
+    m_records->show();
+    m_records->raise();
 }
 
 void TForm1::StopPublish() {

@@ -222,6 +222,7 @@ QWidget* TForm1::BuildPublishTab() {
     cbb5 = Selector("cbb5");
     edtGetProduct = Spin("edtGetProduct", 8, 1, 1000);
     btn15 = Button("btn15", "基本设置");
+    auto* records = Button("btnPostRecords", "发布记录");
     mmoPostStatus = StatusLog("mmoPostStatus");
 
     auto* note =
@@ -242,6 +243,7 @@ QWidget* TForm1::BuildPublishTab() {
     buttons->addWidget(btn13);
     buttons->addWidget(btn14);
     buttons->addWidget(btn15);
+    buttons->addWidget(records);
     form->addRow(buttons);
     auto* status = Frame("当前发布状态", new QVBoxLayout);
     status->layout()->addWidget(mmoPostStatus);
@@ -253,6 +255,7 @@ QWidget* TForm1::BuildPublishTab() {
     connect(btn13, &QPushButton::clicked, this, &TForm1::StartPublish);
     connect(btn14, &QPushButton::clicked, this, &TForm1::StopPublish);
     connect(btn15, &QPushButton::clicked, this, [this] { tabs->setCurrentIndex(6); });
+    connect(records, &QPushButton::clicked, this, &TForm1::OpenPostingRecords);
     return page;
 }
 

@@ -5,6 +5,7 @@
 #include "publish/PostBody.h"
 #include "store/TextFile.h"
 #include "store/Products.h"
+#include "store/StoreError.h"
 #include "store/Store.h"
 #include "tests/support/TestSupport.h"
 
@@ -275,7 +276,7 @@ TEST(PostBodyTest, DrawsFetchedProductsOfEveryGroupAndReadsTheSideFiles) {
 
     TextFile::Write(TextFile::ArticlePath(7), "\r\n 正文 \r\n");
     EXPECT_EQ(PostBody::ArticleText(7), "正文");
-    EXPECT_EQ(PostBody::ArticleText(8), "");
+    EXPECT_THROW(PostBody::ArticleText(8), StoreError) << "no post without its text";
 }
 
 }  // namespace

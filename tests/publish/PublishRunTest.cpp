@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <QFile>
 #include <httplib.h>
 
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include "store/Accounts.h"
 #include "store/TextFile.h"
 #include "store/Articles.h"
+#include "store/Connection.h"
 #include "store/Groups.h"
 #include "store/PostingMarks.h"
 #include "store/Products.h"
@@ -495,37 +498,65 @@ TEST_F(PublishRunTest, StopLetsThePostUnderWayFinishAndRecordsIt) {
     EXPECT_EQ(Marks(alice), std::set<qint64>({first}));
 }
 
-TEST_F(PublishRunTest, ANetEasePostWithoutAWholeBlankAnswerFails) {
+// Without a whole blank answer a NetEase post is no post: a whole answer that says otherwise is a
+// refusal, whose claim is released; no whole answer at all leaves the outcome unknown and the
+// pair claimed, so no later run posts it again by itself.
+TEST_F(PublishRunTest, ANetEasePostWithoutAWholeBlankAnswerIsRefusedOrUnknown) {
     struct Case {
         const char* name;
         std::function<void(httplib::Response&)> answer;
+        bool unknown;
     };
     const Case cases[] = {
-        {"an error status with an empty body", [](httplib::Response& r) { r.status = 500; }},
+        {"an error status with an empty body", [](httplib::Response& r) { r.status = 500; },
+         false},
+        {"a refusal", [](httplib::Response& r) { r.set_content("<b>失败</b>", "text/html"); },
+         false},
         {"no answer within the read time-out",
          [this](httplib::Response& r) {
              sites.WaitWhileRunning(3000);
              r.set_content("", "text/html");
-         }},
-        {"a refusal", [](httplib::Response& r) { r.set_content("<b>失败</b>", "text/html"); }},
+         },
+         true},
     };
     run->ReadTimeout = 300;
-    const qint64 alice = AddAccount(0, "alice");
-    AddArticle("一", "x");
+    const qint64 article = AddArticle("一", "x");
+    int n = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteAccounts();
+        const qint64 account = AddAccount(0, QString("alice%1").arg(++n));
         sites.Handle("*.blog.163.com", "*",
                      [&c](const httplib::Request&, httplib::Response& r) { c.answer(r); });
         window.Logs[static_cast<int>(TLog::Post)].clear();
         Publish();
-        EXPECT_TRUE(Log().contains("用户：alice发布文章失败：一")) << c.name;
-        EXPECT_TRUE(Marks(alice).empty()) << c.name;
+        EXPECT_TRUE(Marks(account).empty());
+        bool open = false;
+        for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(*store)) {
+            open = open || (claim.UId == account && claim.QAId == article);
+        }
+        EXPECT_EQ(open, c.unknown);
+        const QString who = QString("用户：alice%1").arg(n);
+        EXPECT_EQ(Log().contains(who + "发布文章失败：一"), !c.unknown)
+            << Log().join('\n').toStdString();
+        EXPECT_EQ(Log().filter(who + "发布结果未知").size(), c.unknown ? 1 : 0);
+        const std::vector<PostingMarks::THistoryRow> history =
+            PostingMarks::History(*store, account);
+        ASSERT_EQ(history.size(), 1u);
+        EXPECT_EQ(history[0].Outcome, c.unknown ? "unknown" : "failed");
+        // A second run: a refused pair is tried again, an unknown one is not.
+        const size_t before = RequestsTo("/editBlog.do").size();
+        Publish();
+        EXPECT_EQ(RequestsTo("/editBlog.do").size() - before, c.unknown ? 0u : 1u);
     }
     sites.SetSetting("netease.postfail", "1");
     AddAllServices(sites);
+    DeleteAccounts();
+    const qint64 last = AddAccount(0, "alice");
     window.Logs[static_cast<int>(TLog::Post)].clear();
     Publish();
     EXPECT_TRUE(Log().contains("用户：alice发布文章失败：一"));
-    EXPECT_TRUE(Marks(alice).empty());
+    EXPECT_TRUE(Marks(last).empty());
 }
 
 TEST_F(PublishRunTest, ASinaPostIsTriedTwiceAndCountsOnce) {
@@ -582,7 +613,11 @@ TEST_F(PublishRunTest, TheHandlerLogsEachStep) {
         {{TStep::TextLinks, "a|*|b", "标题", true}, {"用户：a|*|b文章文字链：标题"}},
         {{TStep::SimilarWords, "alice", "标题", true}, {"用户：alice文章相近词替换：标题"}},
         {{TStep::Unmarked, "alice", "标题|*|locked", false},
-         {"用户：alice发布记录未能保存，下次可能重复发布：标题|*|locked"}},
+         {"用户：alice发布记录未能保存（不会自动重发），该帐号停止发布：标题|*|locked"}},
+        {{TStep::Unknown, "alice", "标题|*|没有收到完整的回答", false},
+         {"用户：alice发布结果未知（不会自动重发，请在“结果未知”中确认）：标题|*|没有收到完整的回答"}},
+        {{TStep::TextMissing, "alice", "标题（编号 3）", false},
+         {"用户：alice文章内容缺失，跳过：标题（编号 3）"}},
     };
     for (const auto& c : cases) {
         window.Logs[static_cast<int>(TLog::Post)].clear();
@@ -611,8 +646,10 @@ TEST_F(PublishRunTest, EachStartReadsTheSwitchesAfresh) {
 namespace {
 
 // A post that went in but could not be marked is said, and the account goes on.
-TEST_F(PublishRunTest, APostingMarkThatCannotBeStoredIsSaidAndTheAccountGoesOn) {
-    AddAccount(0, "alice", "secret");
+// A post that went in but could not be recorded is said, the account stops before its next
+// post, the post does not count as made, and no later run posts the article again.
+TEST_F(PublishRunTest, APostingMarkThatCannotBeStoredStopsTheAccount) {
+    const qint64 alice = AddAccount(0, "alice", "secret");
     AddProduct("P1");
     AddArticle("第一篇", "文字");
     AddArticle("第二篇", "文字");
@@ -621,11 +658,67 @@ TEST_F(PublishRunTest, APostingMarkThatCannotBeStoredIsSaidAndTheAccountGoesOn) 
                "BEGIN SELECT RAISE(ABORT, 'marks refused'); END;");
     inputs.PostNum = 2;
     Publish();
-    EXPECT_EQ(Log().filter("用户：alice成功发布文章：").size(), 2)
+    EXPECT_EQ(Log().filter("用户：alice成功发布文章：").size(), 1)
         << Log().join('\n').toStdString();
-    const QStringList unmarked = Log().filter("用户：alice发布记录未能保存，下次可能重复发布：");
-    ASSERT_EQ(unmarked.size(), 2);
+    const QStringList unmarked =
+        Log().filter("用户：alice发布记录未能保存（不会自动重发），该帐号停止发布：");
+    ASSERT_EQ(unmarked.size(), 1);
     EXPECT_TRUE(unmarked[0].contains("marks refused"));
+    EXPECT_EQ(run->Progress().Stored, 0) << "a post that is not recorded is not counted as made";
+    EXPECT_GT(run->Problems(), 0);
+    EXPECT_TRUE(Log().last().startsWith("发布任务已经完成...（未能记录：1）"))
+        << Log().last().toStdString();
+    ASSERT_EQ(PostingMarks::Unknown(*store).size(), 1u) << "its claim stays for the user";
+
+    SqliteTool("DROP TRIGGER no_marks;");
+    const size_t posts = RequestsTo("/editBlog.do").size();
+    Publish();
+    EXPECT_EQ(RequestsTo("/editBlog.do").size(), posts + 1) << "only the second article";
+    EXPECT_EQ(Marks(alice).size(), 1u);
+}
+
+// A claim that cannot be written stops the account before anything goes out.
+TEST_F(PublishRunTest, AClaimThatCannotBeWrittenPostsNothing) {
+    AddAccount(0, "alice");
+    AddArticle("一", "x");
+    SqliteTool("CREATE TRIGGER no_claims BEFORE INSERT ON Q_PostClaims "
+               "BEGIN SELECT RAISE(ABORT, 'claims refused'); END;");
+    Publish();
+    EXPECT_TRUE(RequestsTo("/editBlog.do").empty());
+    EXPECT_EQ(Log().filter("用户：alice发布记录无法写入，该帐号停止发布：").size(), 1)
+        << Log().join('\n').toStdString();
+    EXPECT_GT(run->Problems(), 0);
+}
+
+// An article whose text file is missing is skipped with a line naming it and stays unposted.
+TEST_F(PublishRunTest, AnArticleWithoutItsTextIsNotPosted) {
+    const qint64 alice = AddAccount(0, "alice");
+    const qint64 lost = AddArticle("没有正文", "x");
+    const qint64 kept = AddArticle("有正文", "正文");
+    ASSERT_TRUE(QFile::remove(TextFile::ArticlePath(lost)));
+    Publish();
+    EXPECT_EQ(Log().filter("用户：alice文章内容缺失，跳过：没有正文").size(), 1)
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(Marks(alice), std::set<qint64>({kept}));
+    EXPECT_EQ(RequestsTo("/editBlog.do").size(), 1u);
+}
+
+// A store that cannot be written refuses the run before any log-in or post.
+TEST_F(PublishRunTest, AStoreThatCannotBeWrittenRefusesTheRun) {
+    AddAccount(0, "alice");
+    AddArticle("一", "x");
+    run.reset();
+    store.reset();
+    StoreConnection::SetReadOnly(true);
+    store = std::make_unique<TStore>();
+    run = std::make_unique<TPublishRun>(window, *store);
+    window.Attach(*run);
+    Publish();
+    StoreConnection::SetReadOnly(false);
+    EXPECT_EQ(sites.RequestCount(), 0u);
+    ASSERT_GE(Log().size(), 2);
+    EXPECT_TRUE(Log()[1].startsWith("数据库无法写入，发布任务未开始：")) << Log()[1].toStdString();
+    EXPECT_EQ(run->Result().End, TRunResult::TEnd::Failed);
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ class GatewaysTest : public StoreFixture {
 
 TEST_F(GatewaysTest, EmptyFolderGetsTablesSettingsRowsAndSideFolders) {
     EXPECT_EQ(Schema::Tables(*store),
-              QStringList({"Q_AUMapping", "Q_Aticles", "Q_BlogUsers", "Q_QAticles", "Q_Rules",
-                           "Q_SysParams", "Q_TaokeCode", "Q_TaokeGroup"}));
+              QStringList({"Q_AUMapping", "Q_Aticles", "Q_BlogUsers", "Q_PostClaims",
+                           "Q_PostHistory", "Q_QAticles", "Q_Rules", "Q_SysParams", "Q_TaokeCode",
+                           "Q_TaokeGroup"}));
     for (const char* key : {"XJCK", "WZLK"}) {
         EXPECT_EQ(Settings::Find(*store, key), std::optional<QString>(""));
     }
