@@ -126,12 +126,11 @@ int History(const QStringList& args, QString& error) {
         for (const PostingMarks::THistoryRow& row : PostingMarks::History(store, account, since)) {
             std::printf(
                 "%lld\t%s\t%s\t%lld\t%s\t%s\t%lld\t%s\t%s\t%s\t%s\n",
-                static_cast<long long>(row.HId), qPrintable(row.Started),
-                qPrintable(row.Ended), static_cast<long long>(row.UId),
-                qPrintable(Cell(row.UserName)), qPrintable(Accounts::BlogTypeName(row.BlogType)),
-                static_cast<long long>(row.QAId), qPrintable(Cell(row.Title)),
-                qPrintable(OutcomeName(row.Outcome)), qPrintable(Cell(row.Reason)),
-                qPrintable(Cell(row.Machine)));
+                static_cast<long long>(row.HId), qPrintable(row.Started), qPrintable(row.Ended),
+                static_cast<long long>(row.UId), qPrintable(Cell(row.UserName)),
+                qPrintable(Accounts::BlogTypeName(row.BlogType)), static_cast<long long>(row.QAId),
+                qPrintable(Cell(row.Title)), qPrintable(OutcomeName(row.Outcome)),
+                qPrintable(Cell(row.Reason)), qPrintable(Cell(row.Machine)));
         }
         return 0;
     } catch (const StoreError& e) {

@@ -31,13 +31,15 @@ void TRun::Begin() {
     m_result = TRunResult{};
     m_progress = TRunProgress{};
     m_running = true;
+    m_open = true;
     emit RunningChanged(true);
 }
 
 void TRun::End(TRunResult::TEnd end, const QString& closingLine) {
-    if (!m_running) {
+    if (!m_open) {
         return;
     }
+    m_open = false;
     EndProgress();
     if (!closingLine.isEmpty()) {
         Log(ClosingLine(closingLine));
@@ -78,6 +80,8 @@ void TRun::Attempt(const std::function<void()>& step) {
     } catch (const std::exception& e) {
         ReleasePool();
         EndProgress();
+        // Nothing is left to stop while the message is shown.
+        m_running = false;
         ShowError(QString::fromUtf8(e.what()));
         End(TRunResult::TEnd::Failed);
     }
@@ -98,6 +102,8 @@ void TRun::EndPhase(TPhaseEnd end) {
     m_ending = {};
     switch (end) {
         case TPhaseEnd::Nothing:
+            // Nothing is left to stop while the message is shown.
+            m_running = false;
             if (!ending.NothingInfo.isEmpty()) {
                 m_window.ShowInfo(ending.NothingInfo);
             }
@@ -188,8 +194,7 @@ void ShowRunIn(TRun& run, TWindow& window) {
     const TWindow::TLog log = run.LogChannel();
     QObject::connect(&run, &TRun::LogLine, &run,
                      [&window, log](const QString& line) { window.Log(log, line); });
-    QObject::connect(&run, &TRun::ProgressChanged, &run,
-                     [&window, log](const TRunProgress& progress) {
-                         window.ShowProgress(log, progress);
-                     });
+    QObject::connect(
+        &run, &TRun::ProgressChanged, &run,
+        [&window, log](const TRunProgress& progress) { window.ShowProgress(log, progress); });
 }

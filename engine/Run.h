@@ -193,7 +193,8 @@ class TRun : public QObject {
     std::unique_ptr<TThreadPool> m_pool;
     TPhaseEnding m_ending;
     std::vector<QPointer<TRun>> m_alsoStops;  // a run freed first reads as null
-    bool m_running = false;
+    bool m_running = false;                   // begun and still to be stopped
+    bool m_open = false;                      // begun and not yet ended
     bool m_stopRequested = false;
     TRunProgress m_progress;
     TRunResult m_result;
@@ -207,13 +208,17 @@ void TRun::RunPhase(TPhase<Task> phase) {
     jobs.ThreadCount = phase.Workers;
     jobs.ReadTimeout = ReadTimeout;
     jobs.Shared = std::move(phase.Settings);
-    jobs.OnReport = WhileAlive([this, handler = std::move(phase.OnReport)](
-                                   const typename Task::Report& report) {
-        if (handler) {
-            handler(report);
-        }
-        Pump();
-    });
+    jobs.OnReport = WhileAlive(
+        [this, handler = std::move(phase.OnReport)](const typename Task::Report& report) {
+            // A handler's failure stays here: the worker waiting for it goes on with its record.
+            try {
+                if (handler) {
+                    handler(report);
+                }
+                Pump();
+            } catch (...) {
+            }
+        });
     if (phase.OnWorkerEnded) {
         jobs.OnWorkerEnded =
             WhileAlive([handler = std::move(phase.OnWorkerEnded)](TThreadPool*) { handler(); });

@@ -3,7 +3,8 @@
 // The demo account logs in with the demo password only; any other user with any password but
 // the wrong one. A session cookie on the blog domain carries the log-in to the user's host.
 // Settings: "netease.loginfail" = "1" refuses every log-in, "netease.postfail" = "1" refuses
-// every post, "blog.delayms" delays every answer.
+// every post, "blog.delayms" delays every answer, "netease.postms" = N takes a post and answers
+// it N ms later, "netease.cutafterpost" = "1" takes a post and breaks its answer off.
 #include <httplib.h>
 
 #include <memory>
@@ -111,40 +112,50 @@ void AddNetEasePages(SitesServer& server) {
             "text/html; charset=utf-8");
     });
 
-    server.Handle("*." + host, "*",
-                  [&server, store](const httplib::Request& q, httplib::Response& r) {
-                      BlogPages::Delay(server);
-                      const std::string user = UserOfHost(q.get_header_value("Host"));
-                      if (q.method == "POST" && q.path == "/editBlog.do") {
-                          const std::string sessionUser =
-                              store->UserOf(BlogPages::CookieValue(q, kSessionCookie));
-                          if (user.empty() || sessionUser != user) {
-                              r.set_content("<script>alert('请先登录！');</script>",
-                                            "text/html; charset=gbk");
-                              return;
-                          }
-                          if (server.Setting("netease.postfail") == "1") {
-                              r.set_content("<script>alert('发表失败，请稍后再试！');</script>",
-                                            "text/html; charset=gbk");
-                              return;
-                          }
-                          // The form is GBK: every field decoded once and read as GBK, as a server
-                          // would.
-                          BlogPages::TPost post;
-                          for (const auto& [name, value] : BlogPages::FormFields(q.body)) {
-                              if (name == "HEContent" && post.Body.empty()) {
-                                  post.Body = BlogPages::GbkToUtf8(value);
-                              } else if (name == "title" && post.Title.empty()) {
-                                  post.Title = BlogPages::GbkToUtf8(value);
-                              }
-                          }
-                          store->AddPost(user, std::move(post));
-                          // Blanks only: a post that went in.
-                          r.set_content(" \r\n", "text/html; charset=gbk");
-                          return;
-                      }
-                      r.set_header("Content-Security-Policy", BlogPages::kNoScripts);
-                      r.set_content(BlogPages::AccountPage("网易博客", user, store->Posts(user)),
-                                    "text/html; charset=utf-8");
-                  });
+    server.Handle(
+        "*." + host, "*", [&server, store](const httplib::Request& q, httplib::Response& r) {
+            BlogPages::Delay(server);
+            const std::string user = UserOfHost(q.get_header_value("Host"));
+            if (q.method == "POST" && q.path == "/editBlog.do") {
+                const std::string sessionUser =
+                    store->UserOf(BlogPages::CookieValue(q, kSessionCookie));
+                if (user.empty() || sessionUser != user) {
+                    r.set_content("<script>alert('请先登录！');</script>",
+                                  "text/html; charset=gbk");
+                    return;
+                }
+                if (server.Setting("netease.postfail") == "1") {
+                    r.set_content("<script>alert('发表失败，请稍后再试！');</script>",
+                                  "text/html; charset=gbk");
+                    return;
+                }
+                // The form is GBK: every field decoded once and read as GBK, as a server
+                // would.
+                BlogPages::TPost post;
+                for (const auto& [name, value] : BlogPages::FormFields(q.body)) {
+                    if (name == "HEContent" && post.Body.empty()) {
+                        post.Body = BlogPages::GbkToUtf8(value);
+                    } else if (name == "title" && post.Title.empty()) {
+                        post.Title = BlogPages::GbkToUtf8(value);
+                    }
+                }
+                store->AddPost(user, std::move(post));
+                // The post is in; its answer comes late (a signal may come meanwhile).
+                if (const int ms = BlogPages::IntSetting(server, "netease.postms", 0); ms > 0) {
+                    server.WaitWhileRunning(ms);
+                }
+                if (server.Setting("netease.cutafterpost") == "1") {
+                    r.set_content_provider(
+                        1000, "text/html; charset=gbk",
+                        [](size_t, size_t, httplib::DataSink&) { return false; });
+                    return;
+                }
+                // Blanks only: a post that went in.
+                r.set_content(" \r\n", "text/html; charset=gbk");
+                return;
+            }
+            r.set_header("Content-Security-Policy", BlogPages::kNoScripts);
+            r.set_content(BlogPages::AccountPage("网易博客", user, store->Posts(user)),
+                          "text/html; charset=utf-8");
+        });
 }

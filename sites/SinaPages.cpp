@@ -6,7 +6,8 @@
 // The demo account logs in with the demo password only; any other user with any password but
 // the wrong one. Settings: "sina.loginfail" = "1" refuses every log-in, "sina.postfail" = "1"
 // refuses every post, "sina.failattempts" = N refuses the first N post attempts of the server's
-// life, "blog.delayms" delays every answer.
+// life, "blog.delayms" delays every answer, "sina.cutafterpost" = "1" takes the post and then
+// breaks its answer off after the saved mark.
 #include <httplib.h>
 
 #include <atomic>
@@ -129,6 +130,18 @@ void AddSinaPages(SitesServer& server) {
                 return;
             }
             store->AddPost(user, {Field(fields, "blog_title"), Field(fields, "blog_body")});
+            if (server.Setting("sina.cutafterpost") == "1") {
+                const std::string begun = Json(kSaved, "ok").substr(0, 20);
+                r.set_content_provider(100000, "text/html; charset=utf-8",
+                                       [begun](size_t offset, size_t, httplib::DataSink& sink) {
+                                           if (offset == 0) {
+                                               sink.write(begun.data(), begun.size());
+                                               return true;
+                                           }
+                                           return false;  // the connection breaks off
+                                       });
+                return;
+            }
             r.set_content(Json(kSaved, "ok"), "text/html; charset=utf-8");
         });
 

@@ -95,8 +95,8 @@ TPostingRecords::TPostingRecords(TWindow& window, const std::function<TStore*()>
     edtHistoryDay->setObjectName("edtHistoryDay");
     edtHistoryDay->setDisplayFormat("yyyy-MM-dd");
     edtHistoryDay->setCalendarPopup(true);
-    lvHistory = Table("lvHistory", {"编号", "开始", "结束", "帐号", "博客", "文章", "结果",
-                                    "原因", "机器"});
+    lvHistory = Table("lvHistory",
+                      {"编号", "开始", "结束", "帐号", "博客", "文章", "结果", "原因", "机器"});
     auto* filters = new QFormLayout;
     filters->addRow("分组：", cbbHistoryGroup);
     filters->addRow("帐号包含：", edtHistoryAccount);
@@ -148,7 +148,10 @@ void TPostingRecords::Reload() {
         for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(store)) {
             rows << QStringList{QString::number(claim.CId),
                                 claim.State == "posting" ? "发布中断" : "结果未知",
-                                claim.ClaimedAt, claim.UserName, claim.Title, claim.Machine};
+                                claim.ClaimedAt,
+                                claim.UserName,
+                                claim.Title,
+                                claim.Machine};
         }
         Fill(lvUnknown, rows);
         const qint64 group = cbbHistoryGroup->currentData().toLongLong();
@@ -173,17 +176,22 @@ void TPostingRecords::ApplyFilter() {
             chkHistoryDay->isChecked() ? edtHistoryDay->date().toString("yyyy-MM-dd") : QString();
         QList<QStringList> rows;
         for (const PostingMarks::THistoryRow& row : PostingMarks::History(store, 0, day)) {
-            if ((group > 0 && row.Group != group) || (!outcome.isEmpty() && row.Outcome != outcome) ||
+            if ((group > 0 && row.Group != group) ||
+                (!outcome.isEmpty() && row.Outcome != outcome) ||
                 (!account.isEmpty() && !row.UserName.contains(account, Qt::CaseInsensitive)) ||
                 (!article.isEmpty() && !row.Title.contains(article, Qt::CaseInsensitive)) ||
                 (!day.isEmpty() && !row.Started.startsWith(day))) {
                 continue;
             }
-            rows << QStringList{QString::number(row.HId), row.Started,
-                                row.Ended,                row.UserName,
+            rows << QStringList{QString::number(row.HId),
+                                row.Started,
+                                row.Ended,
+                                row.UserName,
                                 Accounts::BlogTypeName(row.BlogType),
-                                row.Title,                OutcomeName(row.Outcome),
-                                row.Reason,               row.Machine};
+                                row.Title,
+                                OutcomeName(row.Outcome),
+                                row.Reason,
+                                row.Machine};
         }
         Fill(lvHistory, rows);
     });

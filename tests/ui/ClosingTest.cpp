@@ -147,11 +147,13 @@ TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
     // closes the window while the box is open.
     Open([](TStore& store) { Group(store, "g"); });
     Watch();
-    window->MessageHook = [this](const QString& kind, const QString& text) {
+    QString log;
+    window->MessageHook = [this, &log](const QString& kind, const QString& text) {
         Messages << kind + ": " + text;
         if (text == "没有要处理的任务！") {
             window->close();
             PumpFor(50);
+            log = window->mmoCaiji->toPlainText();
         }
         return true;
     };
@@ -160,6 +162,7 @@ TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
     ExpectClosed();
     UiSites().SetSetting("soso.results", "10");
     EXPECT_TRUE(Messages.contains("info: 没有要处理的任务！"));
+    EXPECT_FALSE(log.contains("正在停止...")) << "a run that only says it is done is not stopped";
 }
 
 TEST_F(Closing, DuringTheAffiliateLogInWait) {
