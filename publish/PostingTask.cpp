@@ -21,13 +21,6 @@ QStringList ReadLibrary(TStore& store, const QString& key) {
     return value.isEmpty() ? QStringList() : SplitText(value, PublishTexts::kLibraryLineBreak);
 }
 
-// The posting marks of all tasks go in one at a time: the store's own wait for a busy write
-// lock sleeps in growing steps, which thirty tasks posting in step would all pay.
-std::mutex& MarkLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 // A pause waits in slices, each of which ends early on Stop.
 constexpr int kPauseSliceMs = 250;
 

@@ -42,10 +42,9 @@ std::vector<TActiveAccount> Active(TStore& store, qint64 group) {
     std::vector<TActiveAccount> accounts;
     TStatement q(store, Sql::kActiveAccounts);
     for (q.Bind("GId", group).Open(); !q.Eof(); q.Next()) {
-        accounts.push_back({q.FieldByName("UId").toLongLong(),
-                            q.FieldByName("BlogUserName").toString(),
-                            q.FieldByName("BlogPassWord").toString(),
-                            q.FieldByName("BlogType").toInt()});
+        accounts.push_back(
+            {q.FieldByName("UId").toLongLong(), q.FieldByName("BlogUserName").toString(),
+             q.FieldByName("BlogPassWord").toString(), q.FieldByName("BlogType").toInt()});
     }
     return accounts;
 }

@@ -93,16 +93,14 @@ std::vector<TUnposted> Unposted(TStore& store, qint64 account, int count, bool r
     std::vector<TUnposted> articles;
     TStatement q(store, Sql::UnpostedArticles(random));
     for (q.Bind("UId", account).Bind("Count", count).Open(); !q.Eof(); q.Next()) {
-        articles.push_back(
-            {q.FieldByName("AId").toLongLong(), q.FieldByName("ATitle").toString()});
+        articles.push_back({q.FieldByName("AId").toLongLong(), q.FieldByName("ATitle").toString()});
     }
     return articles;
 }
 
 void List(TStore& store, qint64 group, const QStringList& columns,
           const TRowReader::RowHandler& handler) {
-    TRowReader::Read(store.ConnectionName(), Sql::kArticleList, columns, handler,
-                     {{"GId", group}});
+    TRowReader::Read(store.ConnectionName(), Sql::kArticleList, columns, handler, {{"GId", group}});
 }
 
 }  // namespace Articles

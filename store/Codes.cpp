@@ -38,8 +38,7 @@ int Count(TStore& store) {
 
 void List(TStore& store, qint64 group, const QStringList& columns,
           const TRowReader::RowHandler& handler) {
-    TRowReader::Read(store.ConnectionName(), Sql::kCodeList, columns, handler,
-                     {{"Gid", group}});
+    TRowReader::Read(store.ConnectionName(), Sql::kCodeList, columns, handler, {{"Gid", group}});
 }
 
 }  // namespace Codes

@@ -54,12 +54,12 @@ TSaveResult SaveRule(TStore& store, qint64 rule, const TRule& values) {
         return TSaveResult::Saved;
     }
     return Rules::Save(store, rule, values.Name, values.Code) ? TSaveResult::Saved
-                                                               : TSaveResult::RecordMissing;
+                                                              : TSaveResult::RecordMissing;
 }
 
 TSaveResult SaveCode(TStore& store, qint64 code, const TCode& values) {
     return Codes::Save(store, code, values.Title, values.Html) ? TSaveResult::Saved
-                                                                : TSaveResult::RecordMissing;
+                                                               : TSaveResult::RecordMissing;
 }
 
 QString ReadArticleBody(qint64 article) {

@@ -1,6 +1,7 @@
 #include "store/PostingMarks.h"
 
 #include <QSysInfo>
+#include <mutex>
 
 #include "store/Sql.h"
 #include "store/Statement.h"
@@ -9,6 +10,13 @@
 namespace PostingMarks {
 
 namespace {
+
+// The claims of all posting tasks of the process go in one at a time: the store's own wait for
+// a busy write lock sleeps in growing steps, which thirty tasks posting in step would all pay.
+std::mutex& WriteGate() {
+    static std::mutex gate;
+    return gate;
+}
 
 void SetState(TStore& store, const TAttempt& attempt, const char* state) {
     TStatement(store, Sql::kSetClaimState)
@@ -73,6 +81,7 @@ QString MachineName() {
 
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
                               const QString& title) {
+    const std::lock_guard<std::mutex> gate(WriteGate());
     TTransaction transaction(store, true);
     TStatement claim(store, Sql::kClaim);
     claim.Bind("QAId", article).Bind("UId", account).Bind("Machine", MachineName()).Exec();
@@ -97,6 +106,7 @@ std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int
 }
 
 void Confirm(TStore& store, const TAttempt& attempt) {
+    const std::lock_guard<std::mutex> gate(WriteGate());
     TTransaction transaction(store, true);
     SetState(store, attempt, "posted");
     Mark(store, attempt.Article, attempt.Account);
@@ -105,6 +115,7 @@ void Confirm(TStore& store, const TAttempt& attempt) {
 }
 
 void Release(TStore& store, const TAttempt& attempt, const QString& reason) {
+    const std::lock_guard<std::mutex> gate(WriteGate());
     TTransaction transaction(store, true);
     TStatement(store, Sql::kDropClaim)
         .Bind("QAId", attempt.Article)
@@ -115,6 +126,7 @@ void Release(TStore& store, const TAttempt& attempt, const QString& reason) {
 }
 
 void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason) {
+    const std::lock_guard<std::mutex> gate(WriteGate());
     TTransaction transaction(store, true);
     SetState(store, attempt, "unknown");
     EndAttempt(store, attempt.HId, kUnknown, reason);
@@ -132,12 +144,11 @@ std::vector<TOpenClaim> Unknown(TStore& store) {
     std::vector<TOpenClaim> claims;
     TStatement q(store, Sql::kOpenClaims);
     for (q.Open(); !q.Eof(); q.Next()) {
-        claims.push_back({q.FieldByName("CId").toLongLong(), q.FieldByName("QAId").toLongLong(),
-                          q.FieldByName("UId").toLongLong(), q.FieldByName("State").toString(),
-                          q.FieldByName("Machine").toString(),
-                          q.FieldByName("ClaimedAt").toString(),
-                          q.FieldByName("BlogUserName").toString(),
-                          q.FieldByName("ATitle").toString()});
+        claims.push_back(
+            {q.FieldByName("CId").toLongLong(), q.FieldByName("QAId").toLongLong(),
+             q.FieldByName("UId").toLongLong(), q.FieldByName("State").toString(),
+             q.FieldByName("Machine").toString(), q.FieldByName("ClaimedAt").toString(),
+             q.FieldByName("BlogUserName").toString(), q.FieldByName("ATitle").toString()});
     }
     return claims;
 }

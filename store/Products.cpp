@@ -155,8 +155,7 @@ void DeleteAll(TStore& store, qint64 group) {
 
 void List(TStore& store, qint64 group, const QStringList& columns,
           const TRowReader::RowHandler& handler) {
-    TRowReader::Read(store.ConnectionName(), Sql::kProductList, columns, handler,
-                     {{"GId", group}});
+    TRowReader::Read(store.ConnectionName(), Sql::kProductList, columns, handler, {{"GId", group}});
 }
 
 }  // namespace Products

@@ -30,14 +30,14 @@ void TRowReader::Read(const QString& connection, const QString& sql, const QStri
     const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
     for (const auto& [name, value] : params) {
         const int index = sqlite3_bind_parameter_index(raw, (":" + name).toUtf8().constData());
-        const bool number = value.typeId() == QMetaType::LongLong ||
-                            value.typeId() == QMetaType::Int;
+        const bool number =
+            value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
         const QByteArray bytes = number ? QByteArray() : value.toString().toUtf8();
-        const int bound =
-            index <= 0 ? SQLITE_ERROR
-            : number   ? sqlite3_bind_int64(raw, index, value.toLongLong())
-                       : sqlite3_bind_text(raw, index, bytes.constData(),
-                                           static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        const int bound = index <= 0 ? SQLITE_ERROR
+                          : number
+                              ? sqlite3_bind_int64(raw, index, value.toLongLong())
+                              : sqlite3_bind_text(raw, index, bytes.constData(),
+                                                  static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
         if (bound != SQLITE_OK) {
             throw StoreError("cannot bind :" + name + " in: " + sql);
         }

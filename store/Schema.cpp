@@ -1,9 +1,9 @@
 #include "store/Schema.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSet>
 #include <vector>
 
 #include "store/Connection.h"
@@ -196,8 +196,9 @@ void CreateOrUpgrade(QSqlDatabase& db) {
 
 QStringList Tables(const TStore& store) {
     // engine: the catalogue
-    TStatement q(store, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE "
-                        "'Q\\_%' ESCAPE '\\' ORDER BY name");
+    TStatement q(store,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                 "'Q\\_%' ESCAPE '\\' ORDER BY name");
     QStringList names;
     for (q.Open(); !q.Eof(); q.Next()) {
         names << q.Field(0).toString();

@@ -75,15 +75,17 @@ inline constexpr char kDeleteArticle[] = "DELETE FROM Q_QAticles WHERE AId = :AI
 // engine: random(), LIMIT
 // Neither posted by the account nor claimed for it.
 inline QString UnpostedArticles(bool random) {
-    return QString("SELECT AId,ATitle FROM Q_QAticles WHERE IsPost = -1 AND AId NOT IN (SELECT "
-                   "QAId FROM Q_AUMapping WHERE UId = :UId) AND AId NOT IN (SELECT QAId FROM "
-                   "Q_PostClaims WHERE UId = :UId) ORDER BY ") +
+    return QString(
+               "SELECT AId,ATitle FROM Q_QAticles WHERE IsPost = -1 AND AId NOT IN (SELECT "
+               "QAId FROM Q_AUMapping WHERE UId = :UId) AND AId NOT IN (SELECT QAId FROM "
+               "Q_PostClaims WHERE UId = :UId) ORDER BY ") +
            (random ? "random()" : "AId") + " LIMIT :Count";
 }
 inline constexpr char kCountArticles[] = "SELECT COUNT(*) FROM Q_QAticles";
 
 // Q_TaokeCode. :TTitle, :TCode, :Gid, :TId.
-inline constexpr char kAddCode[] = "INSERT INTO Q_TaokeCode(TTitle,TCode,Gid)VALUES(:TTitle,:TCode,:Gid)";
+inline constexpr char kAddCode[] =
+    "INSERT INTO Q_TaokeCode(TTitle,TCode,Gid)VALUES(:TTitle,:TCode,:Gid)";
 inline constexpr char kSaveCode[] =
     "UPDATE Q_TaokeCode SET TTitle = :TTitle,TCode = :TCode WHERE TId = :TId";
 inline constexpr char kDeleteCode[] = "DELETE FROM Q_TaokeCode WHERE TId = :TId";
@@ -95,7 +97,8 @@ inline constexpr char kCountCodes[] = "SELECT COUNT(*) FROM Q_TaokeCode";
 inline constexpr char kRules[] = "SELECT RId,RName,RCode FROM Q_Rules ORDER BY RId";
 inline constexpr char kRuleList[] = "SELECT * FROM Q_Rules ORDER BY RId";
 inline constexpr char kAddRule[] = "INSERT INTO Q_Rules(RName,RCode)VALUES(:Rname,:RCode)";
-inline constexpr char kSaveRule[] = "UPDATE Q_Rules SET RName = :Rname,RCode = :RCode WHERE RId = :RId";
+inline constexpr char kSaveRule[] =
+    "UPDATE Q_Rules SET RName = :Rname,RCode = :RCode WHERE RId = :RId";
 inline constexpr char kDeleteRule[] = "DELETE FROM Q_Rules WHERE RId = :RId";
 
 // Q_BlogUsers. A typed account name is bound as :BlogUserNamePart, made by LikeContains, so it
@@ -143,7 +146,8 @@ inline constexpr char kStoredPasswords[] = "SELECT BlogPassWord FROM Q_BlogUsers
 
 // Q_AUMapping, the posting marks. :QAId, :UId.
 // engine: OR IGNORE
-inline constexpr char kMarkPosted[] = "INSERT OR IGNORE INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId)";
+inline constexpr char kMarkPosted[] =
+    "INSERT OR IGNORE INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId)";
 inline constexpr char kUnmark[] = "DELETE FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kCountMarks[] = "SELECT COUNT(*) FROM Q_AUMapping";
 inline constexpr char kMarksOf[] = "SELECT QAId FROM Q_AUMapping WHERE UId = :UId ORDER BY QAId";
@@ -181,7 +185,8 @@ inline constexpr char kTryClaims[] = "DELETE FROM Q_PostClaims WHERE CId = -1";
 inline constexpr char kTryHistory[] = "DELETE FROM Q_PostHistory WHERE HId = -1";
 
 // Q_SysParams. :ParamName (the key); :Content for the value.
-inline constexpr char kReadSetting[] = "SELECT ParamValue FROM Q_SysParams WHERE ParamName = :ParamName";
+inline constexpr char kReadSetting[] =
+    "SELECT ParamValue FROM Q_SysParams WHERE ParamName = :ParamName";
 inline constexpr char kSaveSetting[] =
     "UPDATE Q_SysParams SET ParamValue = :Content WHERE ParamName = :ParamName";
 

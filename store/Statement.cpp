@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 
 #include "store/Connection.h"
+#include "store/Prepared.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
 
@@ -49,7 +50,7 @@ QString ToPositional(const QString& text, QStringList& names) {
 }  // namespace
 
 TStatement::TStatement(const TStore& store, QString text)
-    : m_connection(store.ConnectionName()), m_text(std::move(text)) {}
+    : m_store(store), m_text(std::move(text)) {}
 
 TStatement& TStatement::Bind(const QString& name, const QVariant& value) {
     QString key = name.startsWith(':') ? name.mid(1) : name;
@@ -91,14 +92,20 @@ void TStatement::Run(bool select) {
     m_fieldNames.clear();
     m_fieldIndex.clear();
     m_row = 0;
-    QSqlDatabase db = StoreConnection::Open(m_connection);
-    QStringList names;
-    const QString positional = ToPositional(m_text, names);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(positional)) {
-        throw StoreError(query.lastError().text() + " in: " + m_text);
+    QSqlDatabase db = StoreConnection::Open(m_store.ConnectionName());
+    QHash<QString, TPreparedStatements::TPrepared>& prepared = m_store.Prepared().ByText;
+    auto found = prepared.find(m_text);
+    if (found == prepared.end()) {
+        TPreparedStatements::TPrepared statement{QSqlQuery(db), {}};
+        const QString positional = ToPositional(m_text, statement.Names);
+        statement.Query.setForwardOnly(true);
+        if (!statement.Query.prepare(positional)) {
+            throw StoreError(statement.Query.lastError().text() + " in: " + m_text);
+        }
+        found = prepared.insert(m_text, std::move(statement));
     }
+    QSqlQuery& query = found->Query;
+    const QStringList& names = found->Names;
     for (int i = 0; i < names.size(); ++i) {
         const auto it = m_params.constFind(names[i]);
         if (it == m_params.constEnd()) {

@@ -41,7 +41,7 @@ class TStatement {
   private:
     void Run(bool select);
 
-    QString m_connection;
+    const TStore& m_store;
     QString m_text;
     QHash<QString, QVariant> m_params;  // lower-case name -> value
     std::vector<std::vector<QVariant>> m_rows;

@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 
 #include "store/Connection.h"
+#include "store/Prepared.h"
 
 namespace {
 
@@ -16,5 +17,14 @@ QString NewConnectionName() {
 TStore::TStore() : m_connection(NewConnectionName()) {}
 
 TStore::~TStore() {
+    // No statement may be left on a connection that is closed.
+    m_prepared.reset();
     StoreConnection::Close(m_connection);
+}
+
+TPreparedStatements& TStore::Prepared() const {
+    if (!m_prepared) {
+        m_prepared = std::make_unique<TPreparedStatements>();
+    }
+    return *m_prepared;
 }

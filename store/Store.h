@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <memory>
+
+struct TPreparedStatements;
 
 // A connection to the store for the thread that makes it: opened with its first statement on
 // that thread and closed with the object. The window thread keeps one for its lifetime; each
@@ -15,7 +18,11 @@ class TStore {
     TStore& operator=(const TStore&) = delete;
 
     const QString& ConnectionName() const { return m_connection; }
+    // The statements prepared on this connection, kept for its life: a statement run again is
+    // only bound and run.
+    TPreparedStatements& Prepared() const;
 
   private:
     QString m_connection;
+    mutable std::unique_ptr<TPreparedStatements> m_prepared;
 };

@@ -27,8 +27,8 @@ class GatewaysTest : public StoreFixture {
         return Articles::Add(*store, group, title, link);
     }
     qint64 AddAccount(qint64 group, const QString& name, bool active = true, int type = 0) {
-        return Accounts::SaveAccount(*store, {0, group, type, name, "pw", "title of " + name,
-                                              active});
+        return Accounts::SaveAccount(*store,
+                                     {0, group, type, name, "pw", "title of " + name, active});
     }
     QStringList AccountNames(qint64 group, const QString& name) {
         return Column(&Accounts::List, "BlogUserName", group, name);
@@ -50,10 +50,10 @@ class GatewaysTest : public StoreFixture {
 };
 
 TEST_F(GatewaysTest, EmptyFolderGetsTablesSettingsRowsAndSideFolders) {
-    EXPECT_EQ(Schema::Tables(*store),
-              QStringList({"Q_AUMapping", "Q_Aticles", "Q_BlogUsers", "Q_PostClaims",
-                           "Q_PostHistory", "Q_QAticles", "Q_Rules", "Q_SysParams", "Q_TaokeCode",
-                           "Q_TaokeGroup"}));
+    EXPECT_EQ(
+        Schema::Tables(*store),
+        QStringList({"Q_AUMapping", "Q_Aticles", "Q_BlogUsers", "Q_PostClaims", "Q_PostHistory",
+                     "Q_QAticles", "Q_Rules", "Q_SysParams", "Q_TaokeCode", "Q_TaokeGroup"}));
     for (const char* key : {"XJCK", "WZLK"}) {
         EXPECT_EQ(Settings::Find(*store, key), std::optional<QString>(""));
     }
@@ -461,6 +461,25 @@ TEST(StoreFile, AnImpossibleDataFolderFailsEveryCall) {
     blocker.close();
     TStore store;
     EXPECT_THROW(Rules::All(store), StoreError);
+}
+
+// A store made before the claims existed: it gets them on opening, its posting marks merged into
+// one a pair, and nothing it held is lost.
+TEST_F(GatewaysTest, AnEarlierStoreGetsTheClaimsAndItsDoubledMarksMerged) {
+    const qint64 group = AddGroup("g");
+    const qint64 article = AddArticle(group, "a", "http://a");
+    store.reset();
+    SqliteTool(
+        "DROP TABLE Q_PostClaims; DROP TABLE Q_PostHistory; DROP INDEX UX_AUMapping; "
+        "INSERT INTO Q_AUMapping(QAId,UId) VALUES(1,7),(1,7),(1,7),(2,7),(1,8);");
+    store = std::make_unique<TStore>();
+    EXPECT_TRUE(Schema::Tables(*store).contains("Q_PostClaims"));
+    EXPECT_EQ(PostingMarks::Count(*store), 3);
+    EXPECT_EQ(PostingMarks::Of(*store, 7), QList<qint64>({1, 2}));
+    EXPECT_EQ(Articles::Find(*store, article)->ATitle, "a");
+    EXPECT_FALSE(PostingMarks::Claim(*store, 1, 7, 0, "a")) << "a marked pair is not claimed";
+    EXPECT_TRUE(PostingMarks::Claim(*store, 1, 9, 0, "a"));
+    EXPECT_FALSE(PostingMarks::Claim(*store, 1, 9, 0, "a")) << "nor a claimed one";
 }
 
 // The file stays an ordinary SQLite database that other tools read.

@@ -1,12 +1,17 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTreeWidget>
 
 #include "store/Accounts.h"
 #include "store/TextFile.h"
 #include "tests/ui/UiSupport.h"
+#include "ui/PostingRecords.h"
+#include "ui/RecordList.h"
 
 namespace {
 
@@ -24,7 +29,8 @@ class PublishWindow : public WindowTest {
             account.Password = "window-pw";
             Accounts::SaveAccount(store, account);
             Rules::Add(store, "r", "<div>|AticleContent|</div>");
-            const qint64 article = Articles::Add(store, group, "窗口文章", "http://blog.soso.com/a");
+            const qint64 article =
+                Articles::Add(store, group, "窗口文章", "http://blog.soso.com/a");
             Articles::ContentStored(store, article);
             TextFile::Write(TextFile::ArticlePath(article), "窗口里发布的文章");
         });
@@ -69,6 +75,57 @@ TEST_F(PublishWindow, StopEndsTheSinaWaitAndStartAsksForGroupAndRule) {
     window->btn13->click();
     EXPECT_EQ(Messages, QStringList({"info: 请选择代码格式规则！", "info: 请选择淘客分组！"}));
     EXPECT_TRUE(window->btn13->isEnabled());
+}
+
+// A post whose answer broke off is listed as unknown; "已发布" makes it a posting mark, which the
+// article list counts, and the history shows every attempt.
+TEST_F(PublishWindow, AnUnknownOutcomeIsDecidedInThePostingRecords) {
+    OpenWith(0, "winunknown");
+    UiSites().SetSetting("netease.cutafterpost", "1");
+    window->btn13->click();
+    ASSERT_TRUE(PumpUntil([&] { return window->btn13->isEnabled(); }, 30000))
+        << Log().toStdString();
+    UiSites().SetSetting("netease.cutafterpost", "");
+    EXPECT_TRUE(Log().contains("用户：winunknown发布结果未知")) << Log().toStdString();
+    EXPECT_TRUE(Log().endsWith(" - 发布任务已经完成...（结果未知：1）")) << Log().toStdString();
+
+    window->findChild<QPushButton*>("btnPostRecords")->click();
+    TPostingRecords* records = window->PostingRecords();
+    ASSERT_NE(records, nullptr);
+    ASSERT_TRUE(records->isVisible());
+    auto* unknown = records->findChild<QTableWidget*>("lvUnknown");
+    ASSERT_EQ(unknown->rowCount(), 1);
+    EXPECT_EQ(unknown->item(0, 3)->text(), "winunknown");
+    EXPECT_EQ(unknown->item(0, 4)->text(), "窗口文章");
+
+    records->findChild<QPushButton*>("btnConfirmPosted")->click();
+    EXPECT_EQ(Messages, QStringList({"info: 请先选择结果未知的文章！"}));
+    unknown->selectRow(0);
+    records->findChild<QPushButton*>("btnConfirmPosted")->click();
+    EXPECT_EQ(unknown->rowCount(), 0);
+
+    auto* history = records->findChild<QTableWidget*>("lvHistory");
+    ASSERT_EQ(history->rowCount(), 1);
+    EXPECT_EQ(history->item(0, 3)->text(), "winunknown");
+    EXPECT_EQ(history->item(0, 6)->text(), "已发布");
+    records->findChild<QComboBox*>("cbbHistoryOutcome")->setCurrentIndex(2);  // 失败
+    EXPECT_EQ(history->rowCount(), 0);
+    records->findChild<QComboBox*>("cbbHistoryOutcome")->setCurrentIndex(0);
+    records->findChild<QLineEdit*>("edtHistoryAccount")->setText("nobody");
+    EXPECT_EQ(history->rowCount(), 0);
+
+    // A second run posts nothing: the pair is posted.
+    window->btn13->click();
+    ASSERT_TRUE(PumpUntil([&] { return window->btn13->isEnabled(); }, 30000));
+    EXPECT_FALSE(Log().contains("成功发布文章")) << Log().toStdString();
+
+    // The article list counts the accounts that posted each article.
+    auto* tree = window->findChild<QTreeWidget*>("tvGroupList");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    window->LoadArticleList();
+    const TRecordListModel* articles = window->lvAticles->Model();
+    ASSERT_EQ(articles->rowCount(), 1);
+    EXPECT_EQ(articles->Text(0, 6), "1");
 }
 
 }  // namespace
