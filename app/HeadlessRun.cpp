@@ -1,7 +1,9 @@
 #include "app/HeadlessRun.h"
 
 #include <QTimer>
+#include <atomic>
 #include <csignal>
+#include <iterator>
 
 #include "app/ConsoleWindow.h"
 #include "engine/Run.h"
@@ -10,7 +12,8 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t gSignal = 0;
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnSignal(int number) {
     gSignal = number;
@@ -19,6 +22,29 @@ void OnSignal(int number) {
         std::signal(each, SIG_DFL);
     }
 }
+
+// The handlers of the run's signals, and what they replaced. A signal the program was started
+// to ignore (nohup's SIGHUP) stays ignored.
+class TSignalHandlers {
+  public:
+    TSignalHandlers() {
+        // A reader that went away (a pipe into a pager closed by Ctrl-C) must not end the
+        // program while it settles: writes to it simply fail.
+        std::signal(SIGPIPE, SIG_IGN);
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            m_before[i] = std::signal(kSignals[i], SIG_IGN);
+            std::signal(kSignals[i], m_before[i] == SIG_IGN ? SIG_IGN : OnSignal);
+        }
+    }
+    ~TSignalHandlers() {
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            std::signal(kSignals[i], m_before[i] == SIG_IGN ? SIG_IGN : SIG_DFL);
+        }
+    }
+
+  private:
+    void (*m_before[std::size(kSignals)])(int) = {};
+};
 
 }  // namespace
 
@@ -36,9 +62,7 @@ int Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
             }
         });
     gSignal = 0;
-    for (const int each : kSignals) {
-        std::signal(each, OnSignal);
-    }
+    const TSignalHandlers handlers;
     QTimer watch;
     bool stopping = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -6,8 +6,8 @@
 #include "store/Groups.h"
 #include "store/Products.h"
 #include "store/Rules.h"
-#include "store/StoreError.h"
 #include "store/Store.h"
+#include "store/StoreError.h"
 
 int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
     QString group;
@@ -46,10 +46,10 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
         }
         TConsoleWindow window;
         TCodeFetchRun run(window, store);
-        const int stoppedBy = HeadlessRun::Execute(
-            app, window, run,
-            // The force-update box of the browser tab starts ticked.
-            [&] { run.Start(gid, cookie.trimmed(), true); });
+        const int stoppedBy =
+            HeadlessRun::Execute(app, window, run,
+                                 // The force-update box of the browser tab starts ticked.
+                                 [&] { run.Start(gid, cookie.trimmed(), true); });
         return HeadlessRun::ExitStatus(stoppedBy, window.Errors > 0 ? 1 : 0);
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro-cli：数据库错误：%s\n", e.what());

@@ -18,8 +18,8 @@
 #include "store/Groups.h"
 #include "store/Products.h"
 #include "store/Rules.h"
-#include "store/StoreError.h"
 #include "store/Store.h"
+#include "store/StoreError.h"
 
 namespace {
 
@@ -171,11 +171,9 @@ int Collect(QCoreApplication& app, const QStringList& args) {
 
     TConsoleWindow window;
     TCollectRun run(window, store);
-    const int stoppedBy = HeadlessRun::Execute(
-        app, window, run,
-        [&] {
-            run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
-        });
+    const int stoppedBy = HeadlessRun::Execute(app, window, run, [&] {
+        run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
+    });
     return HeadlessRun::ExitStatus(stoppedBy,
                                    window.Errors > 0 || run.Unstored() > 0 ? kFailed : kOk);
 }

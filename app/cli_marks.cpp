@@ -77,16 +77,20 @@ int Marks(const QStringList& args, QString& error) {
                 return 2;
             }
         }
+        int status = 0;
         for (qint64 claim : claims) {
-            if (action == "--confirm") {
-                PostingMarks::ConfirmUnknown(store, claim);
-            } else {
-                PostingMarks::ReleaseUnknown(store, claim);
+            const bool decided = action == "--confirm" ? PostingMarks::ConfirmUnknown(store, claim)
+                                                       : PostingMarks::ReleaseUnknown(store, claim);
+            if (!decided) {
+                std::fprintf(stderr, "veltro-cli：编号 %lld 已经处理过了\n",
+                             static_cast<long long>(claim));
+                status = 1;
+                continue;
             }
             std::printf("%lld\t%s\n", static_cast<long long>(claim),
                         action == "--confirm" ? "已记为已发布" : "已放开，下次发布时会重新发布");
         }
-        return 0;
+        return status;
     } catch (const StoreError& e) {
         return StoreFailed(e);
     }

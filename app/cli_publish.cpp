@@ -6,8 +6,8 @@
 #include "store/Groups.h"
 #include "store/Products.h"
 #include "store/Rules.h"
-#include "store/StoreError.h"
 #include "store/Store.h"
+#include "store/StoreError.h"
 
 namespace {
 
@@ -102,11 +102,10 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
 
         TConsoleWindow window;
         TPublishRun run(window, store);
-        const int stoppedBy = HeadlessRun::Execute(
-            app, window, run, [&] { run.Start(inputs); });
+        const int stoppedBy = HeadlessRun::Execute(app, window, run, [&] { run.Start(inputs); });
         // 1: a post failed, is unknown or could not be recorded, or the run could not start.
-        const bool problems = window.Errors > 0 || run.Problems() > 0 ||
-                              run.Result().End == TRunResult::TEnd::Failed;
+        const bool problems =
+            window.Errors > 0 || run.Problems() > 0 || run.Result().End == TRunResult::TEnd::Failed;
         return HeadlessRun::ExitStatus(stoppedBy, problems ? 1 : 0);
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro-cli：数据库错误：%s\n", e.what());

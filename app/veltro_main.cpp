@@ -5,9 +5,9 @@
 #include "app/ProgramOptions.h"
 #include "store/AppFolder.h"
 #include "store/Connection.h"
-#include "store/StoreError.h"
 #include "store/Groups.h"
 #include "store/Store.h"
+#include "store/StoreError.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

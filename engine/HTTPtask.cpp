@@ -3,6 +3,8 @@
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
 
+#include <QUrl>
+
 void THTTPtask::Run() {
     {
         std::lock_guard<std::mutex> lock(m_clientLock);
@@ -29,6 +31,15 @@ void THTTPtask::Abort() {
 }
 
 QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStringList& fields) {
+    LastAborted = false;
+    LastUnreachable = false;
+    LastOk = false;
+    LastNotSent = false;
+    LastWhole = false;
+    LastRedirected = false;
+    LastStatus = 0;
+    Arrived.clear();
+    LastRefusedRedirect.clear();
     try {
         THttpClient::Request request;
         request.Method = method == "hmPost" ? "POST" : "GET";
@@ -44,12 +55,6 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
                            : RawForm ? FormBody::RawBody(fields)
                                      : FormBody::DefaultBody(fields);
         }
-        LastAborted = false;
-        LastUnreachable = false;
-        LastOk = false;
-        LastNotSent = false;
-        LastWhole = false;
-        Arrived.clear();
         THttpClient* client = m_client.get();
         if (client == nullptr) {
             return {};
@@ -60,6 +65,12 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         LastOk = result.Ok;
         LastNotSent = result.NotSent;
         LastWhole = result.Whole;
+        LastRedirected = result.Redirects > 0;
+        LastStatus = result.Status;
+        LastRefusedRedirect = result.RefusedRedirect;
+        if (!result.RefusedRedirect.isEmpty()) {
+            Note(kRedirectRefused + QUrl(url).host() + " → " + result.RefusedRedirect);
+        }
         if (!result.Partial.isEmpty()) {
             Arrived = Utf8Response && method != "hmPost" ? QString::fromUtf8(result.Partial)
                                                          : Gbk::Decode(result.Partial);

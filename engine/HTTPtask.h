@@ -39,6 +39,15 @@ class THTTPtask : public TThreadTask {
     bool LastNotSent = false;
     // What arrived of the last answer when it did not come whole, decoded like Response.
     QString Arrived;
+    // The last request's final answer came through a redirect.
+    bool LastRedirected = false;
+    // The final answer's status, 0 when none came.
+    long LastStatus = 0;
+    // The host a redirect of the last request pointed to and that was refused, or empty.
+    QString LastRefusedRedirect;
+
+    // The log line of a refused redirect.
+    static constexpr char kRedirectRefused[] = "请求被转向其他网站，已拒绝：";
 
     void Abort() override;
 
@@ -50,6 +59,8 @@ class THTTPtask : public TThreadTask {
     void Run() override;
     virtual bool CanProcess() { return true; }
     virtual void Process() = 0;
+    // A request was refused where a redirect led: the job says so in its run's log.
+    virtual void Note(const QString& line) { (void)line; }
 
   private:
     QByteArray Request(const QByteArray& method, const QString& url, QStringList& fields);

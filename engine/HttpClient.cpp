@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QUrl>
 #include <algorithm>
 
 #include "engine/OutsideHosts.h"
@@ -138,7 +139,12 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    // A request that carries a cookie text, a host line or a body follows redirects itself, and
+    // only within its host: libcurl would send them on to wherever a redirect leads (a cookie of
+    // its store is matched against the host line, a 307 posts the body again).
+    const bool guarded = !request.Cookie.isEmpty() || !m_cookieLine.isEmpty() ||
+                         !request.Host.isEmpty() || request.Method == "POST";
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "deflate");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent());
@@ -180,6 +186,9 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     const Slist route = MakeList(connectTo);
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, route.get());
 
+    // A post goes out on a connection of its own: on a kept-alive one that turned out dead,
+    // libcurl would send it again by itself, and a post must never go out twice unasked.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, request.Method == "POST" ? 1L : 0L);
     if (request.Method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.Body.size()));
@@ -265,20 +274,56 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     result.Unreachable = !result.Ok && !result.Aborted &&
                          (timedOut || transport || (result.Status == 0 && code != CURLE_OK) ||
                           (result.Status == 0 && failed));
-    // A redirect means the first request went out, whatever became of the next.
+    // Nothing left this side: no byte of a request was written (a connection refused or never
+    // made in time, a name not found). A redirect means the first request went out.
     long redirects = 0;
     curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
-    result.NotSent = redirects == 0 &&
-                     (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
-                      code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_UNSUPPORTED_PROTOCOL ||
-                      code == CURLE_URL_MALFORMAT);
+    long requestBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    result.NotSent = redirects == 0 && request.Redirects == 0 && requestBytes == 0 && !result.Whole;
+    result.Redirects = static_cast<int>(redirects) + request.Redirects;
     if (result.Ok) {
         result.Body = std::move(m_body);
     } else {
         result.Partial = std::move(m_body);
     }
     m_body.clear();
+    if (guarded && result.Whole && result.Status >= 300 && result.Status < 400) {
+        const char* location = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        if (location != nullptr) {
+            return Redirected(request, QString::fromUtf8(location), result);
+        }
+    }
     return result;
+}
+
+THttpClient::Result THttpClient::Redirected(const Request& request, const QString& location,
+                                            Result answer) {
+    const QUrl from(request.Url);
+    const QUrl to(location);
+    const bool sameSite = to.scheme() == from.scheme() &&
+                          to.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+                          to.port(-1) == from.port(-1);
+    if (!sameSite || request.Redirects >= kMaxRedirects) {
+        // The answer pointed elsewhere: nothing goes there, and the request did not come back
+        // whole (what the server did with it is not known).
+        answer.Ok = false;
+        answer.Whole = false;
+        answer.RefusedRedirect = to.host().isEmpty() ? location : to.host();
+        answer.Partial.clear();
+        return answer;
+    }
+    Request next = request;
+    next.Url = location;
+    next.Cookie.clear();  // its line stays with the client for this host
+    next.Redirects = request.Redirects + 1;
+    // As browsers do: a 307 or 308 repeats the request, any other redirect fetches the target.
+    if (answer.Status != 307 && answer.Status != 308) {
+        next.Method = "GET";
+        next.Body.clear();
+    }
+    return Perform(next);
 }
 
 void THttpClient::Abort() {

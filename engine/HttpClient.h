@@ -12,11 +12,12 @@ struct curl_slist;
 
 // One worker's HTTP client on libcurl: HTTP/1.1 with keep-alive, an in-memory cookie store for
 // the client's lifetime, up to 15 redirects, deflate bodies decoded, and a read time-out that
-// fails a request when no data came for that long. Only http and https are fetched or followed,
-// and a request is bounded in size and in time: what a hostile page sends cannot fill the memory
-// or hold a worker for ever. Kept-alive connections belong to the performing thread. Perform runs
-// on one thread at a time; Abort may be called from any thread and makes a blocked Perform return
-// at once.
+// fails a request when no data came for that long. Only http and https are fetched or followed;
+// a request carrying a cookie text, a host line or a body follows redirects within its own scheme
+// and host only, so none of them reaches another host; and a request is bounded in size and in
+// time: what a hostile page sends cannot fill the memory or hold a worker for ever. Kept-alive
+// connections belong to the performing thread. Perform runs on one thread at a time; Abort may be
+// called from any thread and makes a blocked Perform return at once.
 class THttpClient {
   public:
     // The largest body a request accepts, counted after decoding: a larger one fails it.
@@ -40,9 +41,10 @@ class THttpClient {
         // same lock as Abort's, so that a cancel that comes just before the request starts is
         // not lost.
         const std::atomic<bool>* Cancel = nullptr;
+        int Redirects = 0;  // followed so far by the client itself
     };
     struct Result {
-        bool Ok = false;  // a final response below 400 came whole
+        bool Ok = false;     // a final response below 400 came whole
         bool Whole = false;  // a final response came whole, whatever its status
         long Status = 0;
         QByteArray Body;            // empty when !Ok
@@ -58,6 +60,11 @@ class THttpClient {
         bool NotSent = false;
         // What arrived of a body when the request failed after its answer began.
         QByteArray Partial;
+        // A request with a cookie text, a host line or a body follows redirects within its own
+        // scheme and host only: the host (or address) of one it refused, which fails it.
+        QString RefusedRedirect;
+        // Redirects followed to the final answer.
+        int Redirects = 0;
     };
 
     THttpClient();
@@ -72,6 +79,7 @@ class THttpClient {
     static const char* UserAgent();
 
   private:
+    Result Redirected(const Request& request, const QString& location, Result answer);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     void TouchData();

@@ -28,8 +28,18 @@ class TJob : public THTTPtask {
     Record Job;
     Settings Shared;
     ReportHandler OnReport;
+    // A line for the run's log, on the window thread.
+    std::function<void(const QString&)> OnNote;
 
   protected:
+    void Note(const QString& line) override {
+        WindowThread::RunOnWindowThread([this, &line] {
+            if (OnNote) {
+                OnNote(line);
+            }
+        });
+    }
+
     void Hand(const Report& report) {
         WindowThread::RunOnWindowThread([this, &report] {
             if (OnReport) {
@@ -55,10 +65,9 @@ class TJobPool : public TThreadPool {
     Settings Shared;
     int ReadTimeout = 50000;
     ReportHandler OnReport;
+    std::function<void(const QString&)> OnNote;
 
-    void Add(Record record) {
-        AddTask(m_next++, std::make_unique<TPayload>(std::move(record)));
-    }
+    void Add(Record record) { AddTask(m_next++, std::make_unique<TPayload>(std::move(record))); }
 
   protected:
     void PrepareWorker(int slot, TTaskRecord& record) override {
@@ -66,6 +75,7 @@ class TJobPool : public TThreadPool {
         worker->ReadTimeout = ReadTimeout;
         worker->Shared = Shared;
         worker->OnReport = OnReport;
+        worker->OnNote = OnNote;
         worker->Job = std::move(static_cast<TPayload&>(*record.Data).Value);
     }
 

@@ -219,6 +219,7 @@ void TRun::RunPhase(TPhase<Task> phase) {
             } catch (...) {
             }
         });
+    jobs.OnNote = WhileAlive([this](const QString& line) { Log(line); });
     if (phase.OnWorkerEnded) {
         jobs.OnWorkerEnded =
             WhileAlive([handler = std::move(phase.OnWorkerEnded)](TThreadPool*) { handler(); });

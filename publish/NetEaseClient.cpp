@@ -98,8 +98,7 @@ bool Login(THTTPtask& task, const QString& user, const QString& password) {
     return LoginSucceeded(task.Response);
 }
 
-TPostOutcome Post(THTTPtask& task, const QString& user, const QString& title,
-                  const QString& body) {
+TPostOutcome Post(THTTPtask& task, const QString& user, const QString& title, const QString& body) {
     using TKind = TPostOutcome::TKind;
     const QString address = PublishTexts::NetEasePostAddress(user);
     if (!IsOwnHost(address, PublishTexts::NetEaseUserHost(user))) {
@@ -110,16 +109,22 @@ TPostOutcome Post(THTTPtask& task, const QString& user, const QString& title,
     task.HostHeader = PublishTexts::NetEaseUserHost(user);
     task.HttpPost(address, form);
     task.GbkForm = false;
-    if (PostSucceeded(task.LastOk, task.Response)) {
-        return {TKind::Posted, {}};
-    }
-    if (task.LastWhole) {
-        return {TKind::Refused, PublishTexts::kRefusedByBlog};
-    }
     if (task.LastNotSent) {
         return {TKind::Refused, PublishTexts::kNotReached};
     }
-    return {TKind::Unknown, PublishTexts::kNoWholeAnswer};
+    if (task.LastRedirected) {
+        // The answer is another page's: what became of the post is not known.
+        return {TKind::Unknown, PublishTexts::kAnswerElsewhere};
+    }
+    if (PostSucceeded(task.LastOk, task.Response)) {
+        return {TKind::Posted, {}};
+    }
+    // A server error may come after the post went in; any other whole answer refuses it.
+    if (task.LastWhole && task.LastStatus < 500) {
+        return {TKind::Refused, PublishTexts::kRefusedByBlog};
+    }
+    return {TKind::Unknown,
+            task.LastWhole ? PublishTexts::kServerError : PublishTexts::kNoWholeAnswer};
 }
 
 }  // namespace NetEaseClient

@@ -33,7 +33,6 @@ bool PostSucceeded(bool requestOk, const QString& response);
 bool Login(THTTPtask& task, const QString& user, const QString& password);
 // Posted: a whole blank answer; refused: any other whole answer, or nothing went out; unknown:
 // the request went out and no whole answer came.
-TPostOutcome Post(THTTPtask& task, const QString& user, const QString& title,
-                  const QString& body);
+TPostOutcome Post(THTTPtask& task, const QString& user, const QString& title, const QString& body);
 
 }  // namespace NetEaseClient

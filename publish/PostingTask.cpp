@@ -121,6 +121,13 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
         }
     } catch (const std::exception& e) {
         unrecorded = QString::fromUtf8(e.what());
+        // The claim stays; said as unknown at once, where the store still takes that much.
+        if (outcome.Kind != TPostOutcome::TKind::Unknown) {
+            try {
+                PostingMarks::LeaveUnknown(store, *attempt, unrecorded);
+            } catch (const std::exception&) {
+            }
+        }
     }
     if (outcome.Kind == TPostOutcome::TKind::Unknown) {
         Report(TStep::Unknown, title + PublishTexts::kFieldSeparator + outcome.Reason, false,

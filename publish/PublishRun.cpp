@@ -47,8 +47,9 @@ void TPublishRun::Start(const TInputs& inputs) {
             } catch (const ConversionError&) {
             }
         }
-        phase.Settings = {inputs.PostNum, inputs.ProductNum, *inputs.Rule,     inputs.IsXjc,
-                          inputs.IsWzl,   inputs.IsRandom,   inputs.SinaWaitMs, inputs.NetEasePauseMs};
+        phase.Settings = {inputs.PostNum,    inputs.ProductNum,    *inputs.Rule,
+                          inputs.IsXjc,      inputs.IsWzl,         inputs.IsRandom,
+                          inputs.SinaWaitMs, inputs.NetEasePauseMs};
         phase.OnReport = [this](const TPostReport& report) { OnPostReport(report); };
         phase.OnWorkerEnded = [this] { CountRecordDone(); };
         phase.NothingInfo = PublishTexts::kNothingToPostInfo;

@@ -114,12 +114,19 @@ TPostOutcome Post(THTTPtask& task, const QString& token, const QString& title,
             outcome = {TKind::Posted, {}};
             break;
         }
-        if (!task.LastWhole && !task.LastNotSent) {
-            outcome = {TKind::Unknown, PublishTexts::kNoWholeAnswer};
+        if (task.LastNotSent) {
+            outcome = {TKind::Refused, PublishTexts::kNotReached};
+            continue;  // nothing went out: the second attempt is safe
+        }
+        // Only the blog's own whole answer without the mark is a refusal that may be tried
+        // again; a server error, a redirect or a cut answer may hide a saved post.
+        if (!task.LastWhole || task.LastRedirected || task.LastStatus >= 500) {
+            outcome = {TKind::Unknown, !task.LastWhole       ? PublishTexts::kNoWholeAnswer
+                                       : task.LastRedirected ? PublishTexts::kAnswerElsewhere
+                                                             : PublishTexts::kServerError};
             break;
         }
-        outcome = {TKind::Refused,
-                   task.LastNotSent ? PublishTexts::kNotReached : PublishTexts::kRefusedByBlog};
+        outcome = {TKind::Refused, PublishTexts::kRefusedByBlog};
     }
     task.RawForm = false;
     return outcome;

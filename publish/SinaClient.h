@@ -33,7 +33,6 @@ bool Login(THTTPtask& task, const QString& user, const QString& password);
 QString FetchToken(THTTPtask& task, const QString& user);
 // Posted: what arrived of an answer says it was saved, however it ended; refused: whole answers
 // without it, or nothing went out; unknown: the post went out and no whole answer came.
-TPostOutcome Post(THTTPtask& task, const QString& token, const QString& title,
-                  const QString& body);
+TPostOutcome Post(THTTPtask& task, const QString& token, const QString& title, const QString& body);
 
 }  // namespace SinaClient

@@ -1,11 +1,13 @@
 #include "store/PostingMarks.h"
 
+#include <QDateTime>
 #include <QSysInfo>
 #include <mutex>
 
 #include "store/Sql.h"
 #include "store/Statement.h"
 #include "store/Store.h"
+#include "store/StoreError.h"
 
 namespace PostingMarks {
 
@@ -18,12 +20,37 @@ std::mutex& WriteGate() {
     return gate;
 }
 
+// A post is never under way for longer than this (its request is bounded by five read
+// time-outs): a claim still "posting" after it was left by a program that ended.
+constexpr int kLongestPostSeconds = 600;
+
+QString Before() {
+    return QDateTime::currentDateTime()
+        .addSecs(-kLongestPostSeconds)
+        .toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// Raises StoreError when the attempt no longer holds its claim (the user decided meanwhile).
+void Changed(const TStatement& statement) {
+    if (statement.RowsAffected() != 1) {
+        throw StoreError("发布记录已被改变（可能已在“结果未知”中处理）");
+    }
+}
+
 void SetState(TStore& store, const TAttempt& attempt, const char* state) {
-    TStatement(store, Sql::kSetClaimState)
-        .Bind("State", QString(state))
+    TStatement q(store, Sql::kSetClaimState);
+    q.Bind("State", QString(state))
         .Bind("QAId", attempt.Article)
         .Bind("UId", attempt.Account)
+        .Bind("HId", attempt.HId)
         .Exec();
+    Changed(q);
+}
+
+void DropClaim(TStore& store, const TAttempt& attempt) {
+    TStatement q(store, Sql::kDropClaim);
+    q.Bind("QAId", attempt.Article).Bind("UId", attempt.Account).Bind("HId", attempt.HId).Exec();
+    Changed(q);
 }
 
 void EndAttempt(TStore& store, qint64 hid, const char* outcome, const QString& reason) {
@@ -36,7 +63,7 @@ void EndAttempt(TStore& store, qint64 hid, const char* outcome, const QString& r
 
 std::optional<TAttempt> OpenClaim(TStore& store, qint64 claim) {
     TStatement q(store, Sql::kClaimById);
-    q.Bind("CId", claim).Open();
+    q.Bind("CId", claim).Bind("Before", Before()).Open();
     if (q.RecordCount() == 0) {
         return std::nullopt;
     }
@@ -53,7 +80,7 @@ void Mark(TStore& store, qint64 article, qint64 account) {
 void Unmark(TStore& store, qint64 article, qint64 account) {
     TTransaction transaction(store, true);
     TStatement(store, Sql::kUnmark).Bind("QAId", article).Bind("UId", account).Exec();
-    TStatement(store, Sql::kDropClaim).Bind("QAId", article).Bind("UId", account).Exec();
+    TStatement(store, Sql::kDropPairClaim).Bind("QAId", article).Bind("UId", account).Exec();
     transaction.Commit();
 }
 
@@ -117,10 +144,7 @@ void Confirm(TStore& store, const TAttempt& attempt) {
 void Release(TStore& store, const TAttempt& attempt, const QString& reason) {
     const std::lock_guard<std::mutex> gate(WriteGate());
     TTransaction transaction(store, true);
-    TStatement(store, Sql::kDropClaim)
-        .Bind("QAId", attempt.Article)
-        .Bind("UId", attempt.Account)
-        .Exec();
+    DropClaim(store, attempt);
     EndAttempt(store, attempt.HId, kFailed, reason);
     transaction.Commit();
 }
@@ -140,10 +164,10 @@ void CheckWritable(TStore& store) {
     // Undone with the transaction.
 }
 
-std::vector<TOpenClaim> Unknown(TStore& store) {
+std::vector<TOpenClaim> Unknown(TStore& store, bool underWay) {
     std::vector<TOpenClaim> claims;
     TStatement q(store, Sql::kOpenClaims);
-    for (q.Open(); !q.Eof(); q.Next()) {
+    for (q.Bind("Before", underWay ? QString("9999") : Before()).Open(); !q.Eof(); q.Next()) {
         claims.push_back(
             {q.FieldByName("CId").toLongLong(), q.FieldByName("QAId").toLongLong(),
              q.FieldByName("UId").toLongLong(), q.FieldByName("State").toString(),
@@ -154,11 +178,12 @@ std::vector<TOpenClaim> Unknown(TStore& store) {
 }
 
 bool ConfirmUnknown(TStore& store, qint64 claim) {
+    // Read and decided in one transaction: a run cannot end the claim in between.
+    TTransaction transaction(store, true);
     const std::optional<TAttempt> attempt = OpenClaim(store, claim);
     if (!attempt) {
         return false;
     }
-    TTransaction transaction(store, true);
     SetState(store, *attempt, "posted");
     Mark(store, attempt->Article, attempt->Account);
     if (attempt->HId > 0) {
@@ -169,15 +194,12 @@ bool ConfirmUnknown(TStore& store, qint64 claim) {
 }
 
 bool ReleaseUnknown(TStore& store, qint64 claim) {
+    TTransaction transaction(store, true);
     const std::optional<TAttempt> attempt = OpenClaim(store, claim);
     if (!attempt) {
         return false;
     }
-    TTransaction transaction(store, true);
-    TStatement(store, Sql::kDropClaim)
-        .Bind("QAId", attempt->Article)
-        .Bind("UId", attempt->Account)
-        .Exec();
+    DropClaim(store, *attempt);
     if (attempt->HId > 0) {
         EndAttempt(store, attempt->HId, kUnknown, "用户决定重新发布");
     }

@@ -39,6 +39,8 @@ struct TAttempt {
 // pair is posted or claimed already.
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
                               const QString& title);
+// The claim's end, by the attempt that holds it: each raises StoreError when the claim was
+// decided meanwhile by the user.
 // The blog took the post: the claim stays as posted and the posting mark is written.
 void Confirm(TStore& store, const TAttempt& attempt);
 // The blog refused it, or it never went out: the pair is free for a later run.
@@ -48,8 +50,9 @@ void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason)
 // Raises StoreError when the store cannot take claims and history entries.
 void CheckWritable(TStore& store);
 
-// A claim not confirmed: "unknown", or "posting" when its post was under way when the program
-// ended (or is under way now).
+// A claim not confirmed: "unknown", or "posting" when its post began long enough ago (ten
+// minutes, more than a post can take) that the program that began it ended during it. A post
+// under way now is not listed and cannot be decided.
 struct TOpenClaim {
     qint64 CId = 0;
     qint64 QAId = 0;
@@ -60,9 +63,10 @@ struct TOpenClaim {
     QString UserName;
     QString Title;  // the article's, as stored now
 };
-std::vector<TOpenClaim> Unknown(TStore& store);
+// With underWay, every claim not confirmed, also those of posts under way now.
+std::vector<TOpenClaim> Unknown(TStore& store, bool underWay = false);
 // The user's decision on an open claim: it was posted (the mark is written), or it may be
-// posted again (the claim goes). False when no open claim has the key.
+// posted again (the claim goes). False when no open claim has the key (it was decided already).
 bool ConfirmUnknown(TStore& store, qint64 claim);
 bool ReleaseUnknown(TStore& store, qint64 claim);
 

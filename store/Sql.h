@@ -162,18 +162,28 @@ inline constexpr char kStartAttempt[] =
     ":BlogType,:Title,strftime('%Y-%m-%d %H:%M:%S','now','localtime'),'unknown',:Machine)";
 inline constexpr char kClaimAttempt[] =
     "UPDATE Q_PostClaims SET HId = :HId WHERE QAId = :QAId AND UId = :UId";
+// A claim's end is written by the attempt that holds it, and only while it holds it.
 inline constexpr char kSetClaimState[] =
-    "UPDATE Q_PostClaims SET State = :State WHERE QAId = :QAId AND UId = :UId";
-inline constexpr char kDropClaim[] = "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId";
+    "UPDATE Q_PostClaims SET State = :State WHERE QAId = :QAId AND UId = :UId AND HId = :HId "
+    "AND State IN ('posting','unknown')";
+inline constexpr char kDropClaim[] =
+    "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId AND HId = :HId AND State IN "
+    "('posting','unknown')";
+inline constexpr char kDropPairClaim[] =
+    "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kEndAttempt[] =
     "UPDATE Q_PostHistory SET Outcome = :Outcome,Reason = :Reason,Ended = strftime('%Y-%m-%d "
     "%H:%M:%S','now','localtime') WHERE HId = :HId";
+// Claims whose outcome is unknown, and claims whose post began before :Before and never ended
+// (the program ended during it): a post under way now is not among them.
 inline constexpr char kOpenClaims[] =
     "SELECT c.CId,c.QAId,c.UId,c.State,c.Machine,c.ClaimedAt,c.HId,u.BlogUserName,a.ATitle FROM "
     "Q_PostClaims c LEFT JOIN Q_BlogUsers u ON u.UId = c.UId LEFT JOIN Q_QAticles a ON a.AId = "
-    "c.QAId WHERE c.State <> 'posted' ORDER BY c.CId";
+    "c.QAId WHERE c.State = 'unknown' OR (c.State = 'posting' AND c.ClaimedAt < :Before) ORDER "
+    "BY c.CId";
 inline constexpr char kClaimById[] =
-    "SELECT CId,QAId,UId,State,HId FROM Q_PostClaims WHERE CId = :CId AND State <> 'posted'";
+    "SELECT CId,QAId,UId,State,HId FROM Q_PostClaims WHERE CId = :CId AND (State = 'unknown' OR "
+    "(State = 'posting' AND ClaimedAt < :Before))";
 inline constexpr char kHistory[] =
     "SELECT h.HId,h.QAId,h.UId,u.BlogUserName,u.GId,h.BlogType,h.Title,h.Started,h.Ended,"
     "h.Outcome,h.Reason,h.Machine FROM Q_PostHistory h LEFT JOIN Q_BlogUsers u ON u.UId = h.UId "

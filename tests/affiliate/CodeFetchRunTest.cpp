@@ -9,10 +9,10 @@
 #include "engine/OutsideHosts.h"
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
-#include "store/TextFile.h"
 #include "store/Groups.h"
 #include "store/Products.h"
 #include "store/Store.h"
+#include "store/TextFile.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -71,8 +71,7 @@ class CodeFetchRunTest : public ::testing::Test {
 
     Row Read(qint64 aid) {
         const auto row = Products::Find(*store, aid);
-        return {row->IsChuli ? -1 : 0, row->IsSuccess ? -1 : 0, row->ATaokeLink,
-                row->AHtmlContent};
+        return {row->IsChuli ? -1 : 0, row->IsSuccess ? -1 : 0, row->ATaokeLink, row->AHtmlContent};
     }
 
     // Runs the fetch and waits until the harvest buttons are back at idle and the pool is gone.
@@ -258,16 +257,16 @@ TEST_F(CodeFetchRunTest, TheCookieGoesOnlyToTheCodePages) {
     }
     EXPECT_EQ(codePages, 2);
 
-    // A code page that sends the client elsewhere: the cookie stays behind.
+    // A code page that sends the client to another host: nothing follows it there, the log says
+    // so, and the product waits for the next run.
     sites.ClearRequests();
     sites.SetSetting("alimama.redirect", "http://item.taobao.com/_fault/cookies");
     const Product moved = Add("跳转", "6464");
     Fetch();
-    const auto landed = RequestsTo("/_fault/cookies");
-    ASSERT_EQ(landed.size(), 1u);
-    EXPECT_EQ(landed[0].Host, "item.taobao.com");
-    EXPECT_FALSE(landed[0].HasHeader("Cookie"));
-    EXPECT_EQ(Read(moved.AId).Success, 0);
+    EXPECT_TRUE(RequestsTo("/_fault/cookies").empty());
+    EXPECT_TRUE(Log().contains("请求被转向其他网站，已拒绝：www.alimama.com → item.taobao.com"))
+        << Log().join('\n').toStdString();
+    EXPECT_EQ(Read(moved.AId).Chuli, 0);
 }
 
 TEST_F(CodeFetchRunTest, NothingToFetchSaysSoAndEndsAtOnce) {

@@ -17,8 +17,8 @@
 
 #include "engine/Gbk.h"
 #include "engine/HTTPtask.h"
-#include "engine/ThreadPool.h"
 #include "engine/OutsideHosts.h"
+#include "engine/ThreadPool.h"
 #include "sites/SitesServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -492,6 +492,69 @@ TEST_F(HttpTaskTest, OutsideHostsAreRoutedToTheStandInKeepingTheirHostName) {
     ASSERT_GE(requests.size(), 2u);
     EXPECT_EQ(requests[0].Host, "www.alimama.com");
     EXPECT_EQ(requests[1].Host, "alice.blog.163.com");
+}
+
+// A request that carries a cookie text, a host line or a body follows a redirect only within its
+// own scheme and host: what it carries never reaches another server (here another port of the
+// loopback), and the task says where it was refused. A plain GET still goes wherever it is sent.
+TEST_F(HttpTaskTest, RequestsWithACookieAHostLineOrABodyKeepToTheirHost) {
+    SitesServer elsewhere;
+    ASSERT_GT(elsewhere.Start(), 0);
+    const std::string other = "http://" + elsewhere.HostPort() + "/landing";
+    for (SitesServer* s : {&server, &elsewhere}) {
+        s->Handle("127.0.0.1", "/landing", [](const httplib::Request& q, httplib::Response& r) {
+            r.set_content("landed " + q.method + " " + q.body, "text/plain");
+        });
+    }
+    server.Handle("127.0.0.1", "/away", [other](const httplib::Request& q, httplib::Response& r) {
+        r.set_redirect(other, std::stoi(q.get_param_value("code")));
+    });
+    server.Handle("127.0.0.1", "/near", [](const httplib::Request& q, httplib::Response& r) {
+        r.set_redirect("/landing", std::stoi(q.get_param_value("code")));
+    });
+    struct Case {
+        const char* name;
+        const char* path;
+        bool post;
+        const char* cookie;
+        bool hostLine;
+        QString answer;  // what the task reads; empty: refused
+    };
+    const Case cases[] = {
+        {"a cookie text, 302 away", "/away?code=302", false, "NTES_SESS=secret", false, ""},
+        {"a host line, 302 away", "/away?code=302", false, "", true, ""},
+        {"a post, 302 away", "/away?code=302", true, "", false, ""},
+        {"a post, 307 away", "/away?code=307", true, "", false, ""},
+        {"a post with its cookie, 307 near", "/near?code=307", true, "s=1", true,
+         "landed POST passcode=a%25b"},
+        {"a post, 302 near", "/near?code=302", true, "", false, "landed GET "},
+        {"a plain get, 302 away", "/away?code=302", false, "", false, "landed GET "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = elsewhere.Requests().size();
+        QString answer = "unset";
+        QString refused;
+        RunTask([&](ProbeTask& task) {
+            task.CookieText = c.cookie;
+            task.HostHeader = c.hostLine ? QString::fromStdString(server.HostPort()) : QString();
+            task.RawForm = true;
+            if (c.post) {
+                QStringList fields{"passcode=a%b"};
+                task.HttpPost(base + c.path, fields);
+            } else {
+                task.HttpGet(base + c.path);
+            }
+            answer = task.Response;
+            refused = task.LastRefusedRedirect;
+        });
+        EXPECT_EQ(answer, c.answer);
+        const bool away = QString(c.path).startsWith("/away");
+        const bool guarded = c.post || *c.cookie || c.hostLine;
+        EXPECT_EQ(elsewhere.Requests().size() - before, away && !guarded ? 1u : 0u)
+            << "nothing of a guarded request reaches another server";
+        EXPECT_EQ(!refused.isEmpty(), away && guarded);
+    }
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ class ExactlyOnce : public CliFixture {
     int ExpectExactlyOnce(const std::string& when) {
         TStore store;
         std::set<std::pair<qint64, qint64>> open;
-        for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(store)) {
+        for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(store, true)) {
             open.insert({claim.QAId, claim.UId});
         }
         int made = 0;
@@ -184,7 +184,7 @@ TEST_P(ExactlyOnceAfterASignal, SettlesAndTheNextRunPostsTheRest) {
     EXPECT_TRUE(all.contains("发布任务被终止...")) << all.toStdString();
     ExpectExactlyOnce("after the signal");
     TStore store;
-    EXPECT_TRUE(PostingMarks::Unknown(store).empty()) << "a settled run leaves nothing open";
+    EXPECT_TRUE(PostingMarks::Unknown(store, true).empty()) << "a settled run leaves nothing open";
     const CliResult again = Cli(PublishArgs().mid(4));
     EXPECT_EQ(again.code, 0) << again.out.toStdString() << again.err.toStdString();
     EXPECT_EQ(ExpectExactlyOnce("after the second run"), Pairs());
@@ -210,8 +210,9 @@ TEST_F(ExactlyOnce, KillsAtRandomMomentsNeverPostTwice) {
     ExpectExactlyOnce("after the last run");
     // Every pair is posted and marked, or waits for the user's decision.
     TStore store;
-    EXPECT_EQ(PostingMarks::Count(store) + static_cast<int>(PostingMarks::Unknown(store).size()),
-              Pairs());
+    EXPECT_EQ(
+        PostingMarks::Count(store) + static_cast<int>(PostingMarks::Unknown(store, true).size()),
+        Pairs());
 }
 
 // Several processes publishing the same group on one store at once: each pair is claimed by one

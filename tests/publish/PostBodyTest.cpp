@@ -3,10 +3,10 @@
 #include <QDir>
 
 #include "publish/PostBody.h"
-#include "store/TextFile.h"
 #include "store/Products.h"
-#include "store/StoreError.h"
 #include "store/Store.h"
+#include "store/StoreError.h"
+#include "store/TextFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <httplib.h>
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -15,7 +15,6 @@
 #include "sites/BlogPages.h"
 #include "sites/SitesServer.h"
 #include "store/Accounts.h"
-#include "store/TextFile.h"
 #include "store/Articles.h"
 #include "store/Connection.h"
 #include "store/Groups.h"
@@ -23,6 +22,7 @@
 #include "store/Products.h"
 #include "store/Settings.h"
 #include "store/Store.h"
+#include "store/TextFile.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -508,10 +508,14 @@ TEST_F(PublishRunTest, ANetEasePostWithoutAWholeBlankAnswerIsRefusedOrUnknown) {
         bool unknown;
     };
     const Case cases[] = {
-        {"an error status with an empty body", [](httplib::Response& r) { r.status = 500; },
+        {"a request refused with an empty body", [](httplib::Response& r) { r.status = 403; },
          false},
         {"a refusal", [](httplib::Response& r) { r.set_content("<b>失败</b>", "text/html"); },
          false},
+        // A server error may come after the post went in.
+        {"a server error", [](httplib::Response& r) { r.status = 502; }, true},
+        {"an answer from the page a redirect leads to",
+         [](httplib::Response& r) { r.set_redirect("/after-post", 302); }, true},
         {"no answer within the read time-out",
          [this](httplib::Response& r) {
              sites.WaitWhileRunning(3000);
@@ -615,7 +619,8 @@ TEST_F(PublishRunTest, TheHandlerLogsEachStep) {
         {{TStep::Unmarked, "alice", "标题|*|locked", false},
          {"用户：alice发布记录未能保存（不会自动重发），该帐号停止发布：标题|*|locked"}},
         {{TStep::Unknown, "alice", "标题|*|没有收到完整的回答", false},
-         {"用户：alice发布结果未知（不会自动重发，请在“结果未知”中确认）：标题|*|没有收到完整的回答"}},
+         {"用户：alice发布结果未知（不会自动重发，请在“结果未知”中确认）：标题|*|"
+          "没有收到完整的回答"}},
         {{TStep::TextMissing, "alice", "标题（编号 3）", false},
          {"用户：alice文章内容缺失，跳过：标题（编号 3）"}},
     };
@@ -654,8 +659,9 @@ TEST_F(PublishRunTest, APostingMarkThatCannotBeStoredStopsTheAccount) {
     AddArticle("第一篇", "文字");
     AddArticle("第二篇", "文字");
     // Another program makes the store refuse posting marks.
-    SqliteTool("CREATE TRIGGER no_marks BEFORE INSERT ON Q_AUMapping "
-               "BEGIN SELECT RAISE(ABORT, 'marks refused'); END;");
+    SqliteTool(
+        "CREATE TRIGGER no_marks BEFORE INSERT ON Q_AUMapping "
+        "BEGIN SELECT RAISE(ABORT, 'marks refused'); END;");
     inputs.PostNum = 2;
     Publish();
     EXPECT_EQ(Log().filter("用户：alice成功发布文章：").size(), 1)
@@ -681,8 +687,9 @@ TEST_F(PublishRunTest, APostingMarkThatCannotBeStoredStopsTheAccount) {
 TEST_F(PublishRunTest, AClaimThatCannotBeWrittenPostsNothing) {
     AddAccount(0, "alice");
     AddArticle("一", "x");
-    SqliteTool("CREATE TRIGGER no_claims BEFORE INSERT ON Q_PostClaims "
-               "BEGIN SELECT RAISE(ABORT, 'claims refused'); END;");
+    SqliteTool(
+        "CREATE TRIGGER no_claims BEFORE INSERT ON Q_PostClaims "
+        "BEGIN SELECT RAISE(ABORT, 'claims refused'); END;");
     Publish();
     EXPECT_TRUE(RequestsTo("/editBlog.do").empty());
     EXPECT_EQ(Log().filter("用户：alice发布记录无法写入，该帐号停止发布：").size(), 1)
