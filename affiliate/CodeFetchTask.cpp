@@ -20,7 +20,6 @@ QString TCodeFetchTask::LinkOf(const QString& page, bool shop) {
 }
 
 QString TCodeFetchTask::Description() {
-    // The item's pages never see the log-in cookie: this client has not been given it yet.
     if (!AffiliateTexts::IsTaobaoAddress(Job.ADetailLink)) {
         return {};
     }
@@ -54,16 +53,7 @@ void TCodeFetchTask::Process() {
     TCodeFetchReport report;
     report.AId = Job.AId;
     report.Title = WithoutSeparator(Job.ATitle);
-    QString description;
-    if (!Job.IsShop) {
-        description = Description();
-        if (LastAborted) {
-            return;
-        }
-    }
-    if (Terminated()) {
-        return;
-    }
+    // The code page first, with the log-in cookie: an empty one ends the product's work.
     CookieText = Shared.Cookie;
     HttpGet(CodePageAddress(Job.IsShop, Job.ATaokeCode));
     if (LastAborted) {
@@ -82,6 +72,15 @@ void TCodeFetchTask::Process() {
         return;
     }
     Response.clear();
+    // The item's pages never see the log-in cookie.
+    ForgetCookieText();
+    QString description;
+    if (!Job.IsShop) {
+        description = Description();
+        if (LastAborted) {
+            return;
+        }
+    }
     const QString image = WithoutSeparator(Job.AImageLink);
     const QString block =
         Job.IsShop ? ShopBlock(link, image, report.Title)

@@ -27,9 +27,9 @@ struct TCodeFetchReport {
 
 // Fetches one product's affiliate link from its code page, builds its HTML block and, for a
 // single product, writes the item's description to the product's detail file; then reports.
-// The log-in cookie goes with the code page only: the item page and the description are fetched
-// first, before the worker's client carries it. A request cut by Stop is not reported, so the
-// product stays unprocessed. Runs on its worker thread.
+// The code page comes first, with the log-in cookie, and an empty one ends the product's work;
+// the item page and the description follow without the cookie. A request cut by Stop is not
+// reported, so the product stays unprocessed. Runs on its worker thread.
 class TCodeFetchTask : public TJob<Products::TProductRow, TCodeFetchSettings, TCodeFetchReport> {
   public:
     // The link a code page names, empty when it names none that can be used.

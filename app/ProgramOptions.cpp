@@ -1,5 +1,7 @@
 #include "app/ProgramOptions.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "engine/OutsideHosts.h"
@@ -8,6 +10,8 @@
 namespace ProgramOptions {
 
 bool Apply(QStringList& args, QString& error) {
+    // What the program creates is its user's alone: the data folder 0700, its files 0600.
+    ::umask(077);
     QStringList rest;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];

@@ -1,5 +1,8 @@
 #include "app/cli_fetch_codes.h"
 
+#include <QFile>
+#include <cstdio>
+
 #include "affiliate/CodeFetchRun.h"
 #include "app/ConsoleWindow.h"
 #include "app/HeadlessRun.h"
@@ -12,9 +15,10 @@
 int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
     QString group;
     QString cookie;
+    QString cookieFile;
     for (qsizetype i = 0; i < args.size(); i += 2) {
         const QString& name = args[i];
-        if (name != "--group" && name != "--cookie") {
+        if (name != "--group" && name != "--cookie" && name != "--cookie-file") {
             error = "未知的参数 " + name;
             return 2;
         }
@@ -22,14 +26,37 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
             error = name + " 缺少值";
             return 2;
         }
-        (name == "--group" ? group : cookie) = args[i + 1];
+        (name == "--group" ? group : name == "--cookie" ? cookie : cookieFile) = args[i + 1];
     }
     if (group.isEmpty()) {
         error = "缺少 --group";
         return 2;
     }
-    if (cookie.isEmpty()) {
-        error = "缺少 --cookie（淘宝客登录后浏览器里的 Cookie）";
+    if (!cookie.isEmpty() && !cookieFile.isEmpty()) {
+        error = "--cookie 和 --cookie-file 只能用一个";
+        return 2;
+    }
+    if (!cookieFile.isEmpty()) {
+        // From a file or standard input, so the cookie never shows in the process list.
+        QFile file;
+        const bool opened = cookieFile == "-"
+                                ? file.open(stdin, QIODevice::ReadOnly)
+                                : (file.setFileName(cookieFile), file.open(QIODevice::ReadOnly));
+        if (!opened) {
+            error = "无法读取 Cookie 文件 " + cookieFile;
+            return 2;
+        }
+        cookie = QString::fromUtf8(file.read(64 * 1024)).trimmed();
+        if (cookie.isEmpty()) {
+            error = "Cookie 文件 " + cookieFile + " 是空的";
+            return 2;
+        }
+    } else if (!cookie.isEmpty()) {
+        std::fprintf(stderr,
+                     "veltro-cli：警告：--cookie 的内容在进程列表里其他用户也能看到，"
+                     "请改用 --cookie-file 文件（或 --cookie-file - 从标准输入读取）\n");
+    } else {
+        error = "缺少 --cookie-file（淘宝客登录后浏览器里的 Cookie）";
         return 2;
     }
     bool ok = false;

@@ -15,6 +15,7 @@
 #include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "engine/ThreadTask.h"
+#include "store/AppFolder.h"
 #include "store/Groups.h"
 #include "store/Products.h"
 #include "store/Rules.h"
@@ -37,7 +38,9 @@ const TCommand kCommands[] = {
      "veltro-cli [选项] collect --group 分组编号 --keyword 关键字 [--start 起始页] [--end 结束页]\n"
      "    按关键字采集文章到分组（页码 1 到 1000，默认 1）；Ctrl-C 停止采集。\n"},
     {"fetch-codes",
-     "veltro-cli [选项] fetch-codes --group 分组编号 --cookie 淘宝客登录后的Cookie\n"
+     "veltro-cli [选项] fetch-codes --group 分组编号 --cookie-file 文件（- 为标准输入）\n"
+     "    Cookie 文件里是淘宝客登录后浏览器里的 Cookie；也可以用 --cookie Cookie 文字，\n"
+     "    但那样其他用户能在进程列表里看到它。\n"
      "    为分组里未处理的商品获取推广链接、HTML代码和商品描述，\n"
      "    与“开始分析并处理”分析完列表后的处理相同；Ctrl-C 停止处理。\n"},
     {"generate",
@@ -305,6 +308,9 @@ int Run(QCoreApplication& app, QStringList args) {
     }
     if (args.isEmpty()) {
         return Usage("请写一个命令");
+    }
+    if (const QString warning = AppFolder::PrivacyWarning(); !warning.isEmpty()) {
+        std::fprintf(stderr, "veltro-cli：%s\n", qPrintable(warning));
     }
     if (args.first() == "help" || args.first() == "--help" || args.first() == "-h") {
         PrintUsage(stdout);

@@ -4,6 +4,7 @@
 #include "engine/Gbk.h"
 
 #include <QUrl>
+#include <utility>
 
 void THTTPtask::Run() {
     {
@@ -48,6 +49,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
         request.MaxBodyBytes = MaxResponseBytes;
         request.Cancel = &m_cancelled;
         request.Cookie = CookieText.toUtf8();
+        request.ForgetCookie = std::exchange(m_forgetCookie, false);
         request.Referer = Referer.toUtf8();
         request.Host = HostHeader.toUtf8();
         if (request.Method == "POST") {

@@ -51,6 +51,12 @@ class THTTPtask : public TThreadTask {
 
     void Abort() override;
 
+    // The cookie text stops going out with later requests.
+    void ForgetCookieText() {
+        CookieText.clear();
+        m_forgetCookie = true;
+    }
+
     // The requests, for the job's own code on the worker thread (the blog clients among it).
     void HttpGet(const QString& url);
     void HttpPost(const QString& url, QStringList& fields);
@@ -69,5 +75,6 @@ class THTTPtask : public TThreadTask {
     // Set by Abort: the task sends no further request, also when Abort came before the client
     // or the request existed.
     std::atomic<bool> m_cancelled{false};
+    bool m_forgetCookie = false;
     std::unique_ptr<THttpClient> m_client;
 };

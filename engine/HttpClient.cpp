@@ -132,6 +132,9 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     Result result;
     m_body.clear();
     m_headers.clear();
+    if (request.ForgetCookie) {
+        m_cookieLine.clear();
+    }
 
     CURL* easy = m_easy;
     const QByteArray url = request.Url.toUtf8();

@@ -42,6 +42,8 @@ class THttpClient {
         // not lost.
         const std::atomic<bool>* Cancel = nullptr;
         int Redirects = 0;  // followed so far by the client itself
+        // The explicit cookie text given before is no longer sent (from this request on).
+        bool ForgetCookie = false;
     };
     struct Result {
         bool Ok = false;     // a final response below 400 came whole

@@ -1,5 +1,7 @@
 #include "store/AppFolder.h"
 
+#include <QFileInfo>
+
 #include <QDir>
 #include <QReadWriteLock>
 #include <QStandardPaths>
@@ -55,6 +57,24 @@ QStringList CreateLayout() {
 
 bool EnsureLayout() {
     return CreateLayout().isEmpty();
+}
+
+QString PrivacyWarning() {
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                            QFileDevice::ExeGroup | QFileDevice::ExeOther |
+                                            QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QStringList open;
+    for (const QString& path : {Path(), File("db/QTaokeDB.sqlite")}) {
+        const QFileInfo info(path);
+        if (info.exists() && (info.permissions() & others)) {
+            open << path;
+        }
+    }
+    if (open.isEmpty()) {
+        return {};
+    }
+    return "警告：其他用户可以读取数据文件夹（其中有博客帐号的密码）：" + open.join("、") +
+           "。可以用 chmod -R go-rwx '" + Path() + "' 改为只有自己可以读写。";
 }
 
 }  // namespace AppFolder

@@ -23,4 +23,9 @@ bool EnsureLayout();
 // The same, naming the folders that are still missing afterwards.
 QStringList CreateLayout();
 
+// The folder holds the blog passwords and the log-in: when others may read it or the store,
+// the warning that says so and names the chmod that makes it private; empty otherwise. The
+// program never changes an existing folder's permissions by itself.
+QString PrivacyWarning();
+
 }  // namespace AppFolder

@@ -12,7 +12,7 @@ void RememberLogin(const QString& user, const QString& password, bool remember) 
         return;
     }
     const QString text = user.trimmed() + "=" + password.trimmed();
-    TextFile::Write(path, Scramble(ToNarrow(text), kCredentialKey), /*ownerOnly=*/true);
+    TextFile::Write(path, Scramble(ToNarrow(text), kCredentialKey));
 }
 
 std::optional<std::pair<QString, QString>> RestoreLogin() {

@@ -45,16 +45,14 @@ QString NormalizeLines(const QString& text) {
     return out;
 }
 
-void Write(const QString& path, QString text, bool ownerOnly) {
+void Write(const QString& path, QString text) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw StoreError("无法写入 " + path + "：" + file.errorString());
     }
-    // The new file is private before any byte of it is written.
-    const auto permissions = ownerOnly ? (QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                                       : (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (!file.setPermissions(permissions)) {
+    // The new file is its user's alone before any byte of it is written: the data folder holds
+    // the blog passwords and the log-in.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw StoreError("无法设置权限 " + path + "：" + file.errorString());
     }
     text = NormalizeLines(text);

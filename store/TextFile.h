@@ -17,9 +17,9 @@ QString NormalizeLines(const QString& text);
 
 // Creates or replaces the file whole: the text goes to a new file that then takes the old
 // one's place, so a failed write leaves the previous file as it was. Raises StoreError when it
-// cannot be written (for instance when its folder is missing). ownerOnly makes it readable by
-// its owner alone. The text is taken by value: a caller that moves it in keeps no copy.
-void Write(const QString& path, QString text, bool ownerOnly = false);
+// cannot be written (for instance when its folder is missing). The file is readable by its owner
+// alone. The text is taken by value: a caller that moves it in keeps no copy.
+void Write(const QString& path, QString text);
 
 // The whole file, lines ending in CR LF; raises StoreError when it cannot be read.
 QString Read(const QString& path);

@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstdio>
 
 #include "affiliate/AffiliateLogin.h"
 #include "affiliate/CodeFetchRun.h"
@@ -46,17 +47,17 @@
 #include "store/Codes.h"
 #include "store/Groups.h"
 #include "store/Products.h"
+#include "store/RememberLogin.h"
 #include "store/Rules.h"
 #include "store/Settings.h"
-#include "store/RememberLogin.h"
 #include "store/Store.h"
 #include "ui/AccountPanel.h"
-#include "ui/PostingRecords.h"
 #include "ui/AffiliateBrowser.h"
 #include "ui/Browser.h"
 #include "ui/Controls.h"
 #include "ui/GroupTree.h"
 #include "ui/ListColumns.h"
+#include "ui/PostingRecords.h"
 #include "ui/RecordList.h"
 #include "ui/RunProgressBar.h"
 
@@ -144,6 +145,10 @@ void TForm1::Startup() {
     tabs->setCurrentIndex(1);
     if (const QStringList missing = AppFolder::CreateLayout(); !missing.isEmpty()) {
         ShowInfo(kFoldersMissing + missing.join("、"));
+    }
+    if (const QString warning = AppFolder::PrivacyWarning(); !warning.isEmpty()) {
+        LogBrowser(warning);
+        std::fprintf(stderr, "veltro：%s\n", qPrintable(warning));
     }
     LoadGroupTree();
     LoadGroupCombos();
@@ -495,10 +500,11 @@ void TForm1::GenerateCode() {
         inputs.Rule = cbbRules->currentData().value<TCodeData>().Code;
     }
     inputs.Group = cbb2->currentIndex() > 0 ? cbb2->currentData().toLongLong() : 0;
-    const auto result = CodeGeneration::Generate(*this, *m_store, inputs, [this](const QString& code) {
-        mmoGCode->setPlainText(code);
-        return code;
-    });
+    const auto result =
+        CodeGeneration::Generate(*this, *m_store, inputs, [this](const QString& code) {
+            mmoGCode->setPlainText(code);
+            return code;
+        });
     if (result && result->CodeId > 0) {
         LoadCodesOf(m_listed > 0 ? m_listed : SelectedGroup());
     }

@@ -269,6 +269,16 @@ TEST_F(CodeFetchRunTest, TheCookieGoesOnlyToTheCodePages) {
     EXPECT_EQ(Read(moved.AId).Chuli, 0);
 }
 
+// The code page comes first: an empty one ends the product's work before its item pages.
+TEST_F(CodeFetchRunTest, AnEmptyCodePageCostsNoFurtherRequest) {
+    Add("空代码页", "7171");
+    sites.SetSetting("alimama.codeempty", "1");
+    Fetch();
+    EXPECT_EQ(RequestsTo("/spreader/gen_single_code.htm").size(), 1u);
+    EXPECT_TRUE(RequestsTo("/item.htm").empty());
+    EXPECT_EQ(sites.RequestCount(), 1u);
+}
+
 TEST_F(CodeFetchRunTest, NothingToFetchSaysSoAndEndsAtOnce) {
     const Product p = Add("已处理", "1");
     Fetch();

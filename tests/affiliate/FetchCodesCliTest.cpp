@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -37,8 +38,19 @@ TEST_F(FetchCodesCliTest, FetchesTheCodesOfAGroupThenFindsNothingLeft) {
         }
     }
     const QString cookie = QString::fromStdString(AlimamaSessionCookie("demo"));
-    const Result run = Cli({"fetch-codes", "--group", "2", "--cookie", cookie});
+    // The cookie from standard input: it never shows in the process list.
+    QProcess process;
+    process.start(VELTRO_CLI,
+                  {"--data-dir", dir.path(), "--sites", QString::fromStdString(sites.HostPort()),
+                   "fetch-codes", "--group", "2", "--cookie-file", "-"});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write((cookie + "\n").toUtf8());
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const Result run{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                     QString::fromUtf8(process.readAllStandardError())};
     EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("警告")) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3);
     const QRegularExpression line("^\\d\\d:\\d\\d:\\d\\d - (.*)$");
@@ -52,9 +64,18 @@ TEST_F(FetchCodesCliTest, FetchesTheCodesOfAGroupThenFindsNothingLeft) {
         }
     }
 
-    const Result again = Cli({"fetch-codes", "--group", "2", "--cookie", cookie});
+    // From a file, and still on the command line, with a warning.
+    QFile file(dir.filePath("cookie.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(cookie.toUtf8());
+    file.close();
+    const Result again = Cli({"fetch-codes", "--group", "2", "--cookie-file", file.fileName()});
     EXPECT_EQ(again.code, 0) << again.err.toStdString();
     EXPECT_EQ(again.out, "没有可以分析的任务！\n");
+    const Result visible = Cli({"fetch-codes", "--group", "2", "--cookie", cookie});
+    EXPECT_EQ(visible.code, 0);
+    EXPECT_TRUE(visible.err.contains("--cookie 的内容在进程列表里其他用户也能看到"))
+        << visible.err.toStdString();
 }
 
 TEST_F(FetchCodesCliTest, BadArgumentsExitWithTwoAndTouchNothing) {
@@ -67,6 +88,9 @@ TEST_F(FetchCodesCliTest, BadArgumentsExitWithTwoAndTouchNothing) {
         {"fetch-codes", "--group", "1", "--cookie", " "},
         {"fetch-codes", "--cookie", "c=1"},
         {"fetch-codes", "--group", "1", "--cookie", "c=1", "--force", "1"},
+        {"fetch-codes", "--group", "1", "--cookie-file", "/nonexistent/cookie"},
+        {"fetch-codes", "--group", "1", "--cookie-file", "/dev/null"},
+        {"fetch-codes", "--group", "1", "--cookie", "c=1", "--cookie-file", "/dev/null"},
     };
     for (const QStringList& args : cases) {
         const Result r = Cli(args);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -213,6 +215,40 @@ TEST_F(CliTest, TheDemoRuleGivesOneLinePerProduct) {
     EXPECT_TRUE(filled[1].contains("无线蓝牙耳机 降噪"));
     EXPECT_TRUE(filled[2].contains("双肩背包 大容量"));
     EXPECT_FALSE(made.out.contains('|')) << "no placeholder is left";
+}
+
+}  // namespace
+
+namespace {
+
+// The data folder holds the blog passwords: a new one is its user's alone, and one that others
+// may read is warned about, never changed behind the user's back.
+TEST_F(CliTest, ANewDataFolderIsPrivateAndAnOpenOneIsWarnedAbout) {
+    QTemporaryDir parent;
+    const QString folder = parent.filePath("data");
+    QProcess process;
+    process.start(VELTRO_CLI, {"--data-dir", folder, "demo-data"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser | QFileDevice::ExeUser;
+    for (const QString& path : {folder, folder + "/db", folder + "/Aticles",
+                                folder + "/db/QTaokeDB.sqlite", folder + "/Aticles/1.txt"}) {
+        const QFileInfo info(path);
+        ASSERT_TRUE(info.exists()) << path.toStdString();
+        EXPECT_EQ(info.permissions() & ~owner, QFileDevice::Permissions())
+            << path.toStdString() << " is open to others";
+    }
+
+    ASSERT_TRUE(QFile::setPermissions(
+        folder, QFileInfo(folder).permissions() | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    process.start(VELTRO_CLI, {"--data-dir", folder, "group", "list"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(process.readAllStandardError()).contains("chmod -R go-rwx"));
+    EXPECT_TRUE(QFileInfo(folder).permissions() & QFileDevice::ReadOther)
+        << "the program does not change an existing folder by itself";
 }
 
 }  // namespace

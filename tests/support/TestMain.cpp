@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 
@@ -7,6 +8,8 @@
 // Every test runs on the window thread of a headless application, as the headless program does.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The data folders the tests make are private, as the programs make theirs.
+    ::umask(077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("veltro-tests");
     const int status = RUN_ALL_TESTS();

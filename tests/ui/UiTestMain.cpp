@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 
@@ -20,6 +21,8 @@ SitesServer& UiSites() {
 // embedded browser takes its route when the application starts.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The data folders the tests make are private, as the programs make theirs.
+    ::umask(077);
     SitesServer sites;
     AddAllServices(sites);
     if (sites.Start() < 0) {
