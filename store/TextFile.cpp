@@ -1,6 +1,7 @@
 #include "store/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -58,8 +59,20 @@ void Write(const QString& path, QString text) {
     text = NormalizeLines(text);
     const QByteArray bytes = ToNarrow(text);
     text = QString();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    // The data must reach the file before it takes the old one's place: commit() does not
+    // report a flush that failed (a full disk, a quota, a size limit), and would put an empty
+    // or cut file where the old one was.
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        throw StoreError("无法写入 " + path + "：" + why);
+    }
+    if (!file.commit()) {
         throw StoreError("无法写入 " + path + "：" + file.errorString());
+    }
+    if (QFileInfo(path).size() != bytes.size()) {
+        throw StoreError("无法写入 " + path + "：文件不完整");
     }
 }
 

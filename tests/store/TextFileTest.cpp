@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
+#include "store/AppFolder.h"
 #include "store/RememberLogin.h"
 #include "store/StoreError.h"
 #include "store/TextFile.h"
@@ -130,6 +135,32 @@ TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing) {
     RememberLogin("user", "pass", true);
     EXPECT_FALSE(QFile::permissions(TextFile::LoginPath()) & QFileDevice::ReadOther);
     ASSERT_TRUE(RestoreLogin().has_value());
+}
+
+// A write that cannot reach the disk (here a file-size limit, as a full disk or a quota would
+// refuse it) fails and leaves the old file whole, with nothing of the new one beside it.
+TEST_F(TextFileTest, AWriteThatCannotBeFlushedLeavesTheOldFile) {
+    ASSERT_TRUE(AppFolder::EnsureLayout());
+    const QString path = TextFile::ArticlePath(42);
+    TextFile::Write(path, "旧的正文");
+    const QByteArray before = Bytes(path);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool refused = false;
+    try {
+        TextFile::Write(path, QString("新").repeated(3000));  // held in the buffer until commit
+    } catch (const StoreError&) {
+        refused = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, xfsz);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList({"42.txt"}));
 }
 
 }  // namespace
