@@ -20,7 +20,7 @@ QString Display(const QString& value, TColumn::TKind kind) {
         case TColumn::TKind::BlogType:
             return value.toInt() == 0 ? QStringLiteral("网易博客") : QStringLiteral("新浪博客");
         case TColumn::TKind::YesNo:
-            return value.toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            return value.toInt() != 0 ? QStringLiteral("是") : QStringLiteral("否");
         case TColumn::TKind::Date: {
             // The store keeps the list's own format; only other forms are parsed.
             const QString& text = value;
@@ -200,29 +200,27 @@ void TRecordList::Load(const TRowSource& source, bool sortByKey, TWindow& window
     std::vector<QStringList> all;
     batch.reserve(kBatch);
     bool superseded = false;
-    source(
-        fields,
-        [&](std::vector<QString>& values) {
-            QStringList row;
-            row.reserve(static_cast<qsizetype>(values.size()));
-            for (QString& value : values) {
-                row << std::move(value);
-            }
-            batch.push_back(std::move(row));
-            if (batch.size() < kBatch) {
-                return true;
-            }
-            if (sortByKey) {
-                std::move(batch.begin(), batch.end(), std::back_inserter(all));
-            } else {
-                m_model->Append(std::move(batch));
-            }
-            batch.clear();
-            window.ProcessEvents();
-            // Another load took over the list meanwhile.
-            superseded = generation != m_generation;
-            return !superseded;
-        });
+    source(fields, [&](std::vector<QString>& values) {
+        QStringList row;
+        row.reserve(static_cast<qsizetype>(values.size()));
+        for (QString& value : values) {
+            row << std::move(value);
+        }
+        batch.push_back(std::move(row));
+        if (batch.size() < kBatch) {
+            return true;
+        }
+        if (sortByKey) {
+            std::move(batch.begin(), batch.end(), std::back_inserter(all));
+        } else {
+            m_model->Append(std::move(batch));
+        }
+        batch.clear();
+        window.ProcessEvents();
+        // Another load took over the list meanwhile.
+        superseded = generation != m_generation;
+        return !superseded;
+    });
     if (superseded) {
         return;
     }

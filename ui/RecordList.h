@@ -21,7 +21,7 @@ struct TColumn {
 };
 
 // The rows of a record list as the store gave them (RawRole, Raw); what the list shows is
-// made from them (DisplayRole, Text): "True"/"False" for flags, the account kind's name, the
+// made from them (DisplayRole, Text): "是"/"否" for flags, the account kind's name, the
 // date in the list's format. The first column holds the record's key. Optional tick marks per
 // row, kept only until the next load.
 class TRecordListModel : public QAbstractTableModel {

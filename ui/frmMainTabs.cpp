@@ -100,10 +100,21 @@ QWidget* TForm1::BuildBrowserTab() {
     chk2 = Check("chk2", "记住淘宝用户名和密码，在别人电脑慎用！", true);
     mmocjstatus = StatusLog("mmocjstatus");
 
+    // As in any browser: back, forward, reload, and Enter in the address field goes there.
+    auto* back = Button("btnBrowserBack", "后退");
+    auto* forward = Button("btnBrowserForward", "前进");
+    auto* reload = Button("btnBrowserReload", "刷新");
     auto* address = new QHBoxLayout;
+    address->addWidget(back);
+    address->addWidget(forward);
+    address->addWidget(reload);
     address->addWidget(new QLabel("地址栏："));
     address->addWidget(IEAddress1, 1);
     address->addWidget(bsSkinButton1);
+    connect(back, &QPushButton::clicked, embdwbGo, &QWebEngineView::back);
+    connect(forward, &QPushButton::clicked, embdwbGo, &QWebEngineView::forward);
+    connect(reload, &QPushButton::clicked, embdwbGo, &QWebEngineView::reload);
+    connect(IEAddress1, &QLineEdit::returnPressed, bsSkinButton1, &QPushButton::click);
 
     auto* harvest = new QFormLayout;
     harvest->addRow(bsknrdgrp1);

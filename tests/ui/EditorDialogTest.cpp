@@ -368,7 +368,7 @@ TEST_F(EditorDialogs, ArticleEditorCreatesTheTextAndStoresTheFlags) {
     EXPECT_TRUE(QFile::exists(TextFile::ArticlePath(1)));
     EXPECT_EQ(Article(1).IsPost, false);
     EXPECT_EQ(Article(1).IsChuli, true);
-    EXPECT_EQ(window->lvAticles->Model()->Text(0, 5), "False");
+    EXPECT_EQ(window->lvAticles->Model()->Text(0, 5), "否");
 }
 
 TEST_F(EditorDialogs, CodeEditorStoresAnEmptyTitle) {

@@ -246,7 +246,7 @@ TEST_F(MainWindow, ClearingProductsOfAGroup) {
     EXPECT_EQ(window->lvAList->Model()->rowCount(), 3);
     window->DeleteFailedProducts();
     EXPECT_EQ(Keys(window->lvAList), QStringList({"1"}));
-    EXPECT_EQ(window->lvAList->Model()->Text(0, 4), "True");
+    EXPECT_EQ(window->lvAList->Model()->Text(0, 4), "是");
     Answers = {false};
     window->DeleteAllProducts();
     EXPECT_EQ(Keys(window->lvAList), QStringList({"1"}));
@@ -266,7 +266,7 @@ TEST_F(MainWindow, ProductsSortByKeyTextAndTickRuns) {
     window->LoadProductList();
     EXPECT_EQ(Keys(window->lvAList), QStringList({"10", "2", "9"}));
     EXPECT_EQ(window->lvAList->Model()->Text(0, 1), "p10");
-    EXPECT_EQ(window->lvAList->Model()->Text(0, 3), "False");
+    EXPECT_EQ(window->lvAList->Model()->Text(0, 3), "否");
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
                     .match(window->lvAList->Model()->Text(0, 2))
                     .hasMatch());
@@ -444,7 +444,7 @@ TEST_F(MainWindow, ListsKeepTheStoredValuesBesideWhatTheyShow) {
         QString shown;
         QString stored;
     } cases[] = {
-        {3, "True", "-1"}, {4, "False", "0"}, {2, "2026-01-02 03:04:05", "2026-01-02T03:04:05"}};
+        {3, "是", "-1"}, {4, "否", "0"}, {2, "2026-01-02 03:04:05", "2026-01-02T03:04:05"}};
     for (const auto& c : cases) {
         EXPECT_EQ(model->Text(0, c.column), c.shown);
         EXPECT_EQ(model->data(model->index(0, c.column), Qt::DisplayRole).toString(), c.shown);

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
@@ -81,6 +82,26 @@ TEST_F(NewUser, TheWindowOpensToTheScreenAndThenWhereItWasLeft) {
     window->ShowAtStart();
     PumpFor(100);
     EXPECT_EQ(window->geometry().size(), left.size());
+}
+
+// The browser as a browser: Enter in the address field goes there; back, forward and reload.
+TEST_F(NewUser, TheBrowserTabBehavesAsABrowser) {
+    Open();
+    TBrowser* browser = window->Browser();
+    ASSERT_TRUE(PumpUntil([&] { return browser->CurrentAddress().contains("login.htm"); }, 30000));
+    const QString login = browser->CurrentAddress();
+    auto* address = window->findChild<QLineEdit*>("IEAddress1");
+    address->setText("http://www.alimama.com/");
+    QTest::keyClick(address, Qt::Key_Return);
+    ASSERT_TRUE(PumpUntil([&] { return browser->CurrentAddress().contains("alimama"); }, 30000))
+        << browser->CurrentAddress().toStdString();
+    window->findChild<QPushButton*>("btnBrowserBack")->click();
+    ASSERT_TRUE(PumpUntil([&] { return browser->CurrentAddress() == login; }, 30000));
+    window->findChild<QPushButton*>("btnBrowserForward")->click();
+    ASSERT_TRUE(PumpUntil([&] { return browser->CurrentAddress().contains("alimama"); }, 30000));
+    window->findChild<QPushButton*>("btnBrowserReload")->click();
+    ASSERT_TRUE(PumpUntil([&] { return browser->ReadyState() == 4; }, 30000));
+    EXPECT_TRUE(browser->CurrentAddress().contains("alimama"));
 }
 
 }  // namespace
