@@ -167,7 +167,8 @@ void TPostingTask::Process() {
     Report(TStep::BeginLogin, service, false);
     const bool loggedIn = netEase ? NetEaseClient::Login(*this, user, Job.BlogPassWord)
                                   : SinaClient::Login(*this, user, Job.BlogPassWord);
-    Report(TStep::Login, service, loggedIn);
+    // A blog that could not be reached is not a wrong password.
+    Report(!loggedIn && LastUnreachable ? TStep::Unreachable : TStep::Login, service, loggedIn);
     if (!loggedIn) {
         return;
     }

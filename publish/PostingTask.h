@@ -36,6 +36,7 @@ struct TPostReport {
     enum class TStep {
         BeginLogin,    // Text: the service's name
         Login,         // Text: the service's name; Success: logged in
+        Unreachable,   // Text: the service's name: its log-in could not reach the blog
         Wait,          // Text: the seconds of the pause before the article
         TextLinks,     // Text: the article's title
         SimilarWords,  // Text: the article's title

@@ -96,6 +96,10 @@ void TPublishRun::OnPostReport(const TPostReport& report) {
                 (report.Success ? PublishTexts::kLoggedIn : PublishTexts::kLoginFailed));
             m_problems += report.Success ? 0 : 1;
             break;
+        case TStep::Unreachable:
+            Log(report.Text + who + PublishTexts::kBlogUnreachable);
+            ++m_problems;
+            break;
         case TStep::BeginLogin:
             Log(report.Text + who + PublishTexts::kLoggingIn);
             break;

@@ -133,6 +133,7 @@ inline constexpr char kRewritten[] = "文章相近词替换：";
 inline constexpr char kLinked[] = "文章文字链：";
 inline constexpr char kLoggedIn[] = "登录成功...";
 inline constexpr char kLoginFailed[] = "登录失败...";
+inline constexpr char kBlogUnreachable[] = "无法连接博客，未能登录...";
 inline constexpr char kLoggingIn[] = "开始登录...";
 inline constexpr char kWaiting[] = "等待 ";
 inline constexpr char kWaitingEnd[] = " 秒开始发布...";

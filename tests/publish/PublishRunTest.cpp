@@ -614,6 +614,8 @@ TEST_F(PublishRunTest, TheHandlerLogsEachStep) {
         {{TStep::Post, "alice", "a|*|b", false}, {"用户：alice发布文章失败：a|*|b"}},
         {{TStep::Login, "alice", "网易博客", true}, {"网易博客用户：alice登录成功..."}},
         {{TStep::BeginLogin, "alice", "新浪博客", false}, {"新浪博客用户：alice开始登录..."}},
+        {{TStep::Unreachable, "alice", "网易博客", false},
+         {"网易博客用户：alice无法连接博客，未能登录..."}},
         {{TStep::TextLinks, "a|*|b", "标题", true}, {"用户：a|*|b文章文字链：标题"}},
         {{TStep::SimilarWords, "alice", "标题", true}, {"用户：alice文章相近词替换：标题"}},
         {{TStep::Unmarked, "alice", "标题|*|locked", false},
@@ -708,6 +710,17 @@ TEST_F(PublishRunTest, AnArticleWithoutItsTextIsNotPosted) {
         << Log().join('\n').toStdString();
     EXPECT_EQ(Marks(alice), std::set<qint64>({kept}));
     EXPECT_EQ(RequestsTo("/editBlog.do").size(), 1u);
+}
+
+// An unreachable blog is said as such, not as a wrong password.
+TEST_F(PublishRunTest, AnUnreachableBlogIsNotAFailedLogIn) {
+    AddAccount(0, "alice");
+    AddArticle("一", "x");
+    ASSERT_TRUE(OutsideHosts::SetRoute("127.0.0.1:1"));  // nothing listens there
+    Publish();
+    EXPECT_EQ(Steps(), QStringList({"网易博客用户：alice开始登录...",
+                                    "网易博客用户：alice无法连接博客，未能登录..."}));
+    EXPECT_GT(run->Problems(), 0);
 }
 
 // A store that cannot be written refuses the run before any log-in or post.
