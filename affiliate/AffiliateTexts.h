@@ -216,6 +216,7 @@ inline constexpr char kOpenListFirst[] = "请先打开淘客推广商品列表�
 inline constexpr char kHarvestStarted[] = "开始分析淘客代码...";
 inline constexpr char kHarvestStoppedInfo[] = "分析任务终止！";
 inline constexpr char kHarvestStopped[] = "分析任务终止...";
+inline constexpr char kStopping[] = "正在停止...";
 inline constexpr char kGoToPage[] = "转到第 ";
 inline constexpr char kGoToPageEnd[] = " 页...";
 inline constexpr char kAnalysingList[] = "开始分析地址列表...";

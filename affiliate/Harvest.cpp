@@ -84,9 +84,15 @@ void THarvest::Start(const TInputs& inputs) {
 }
 
 void THarvest::Stopped() {
-    EndProgress();
-    m_window.ShowInfo(kHarvestStoppedInfo);
+    // The closing line carries the time the harvest ended, not the time its message was read.
     End(TRunResult::TEnd::Stopped, kHarvestStopped);
+    m_window.ShowInfo(kHarvestStoppedInfo);
+}
+
+void THarvest::OnStop(bool anyRunning) {
+    if (anyRunning) {
+        Log(kStopping);
+    }
 }
 
 void THarvest::HarvestPage(int page) {

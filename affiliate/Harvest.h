@@ -40,6 +40,10 @@ class THarvest : public TRun {
     // The seven values of one block; a value whose pattern does not match (or gives up) is empty.
     static AffiliateTexts::TProductValues Values(const QString& block);
 
+  protected:
+    // Says at once that the stop was heard: the page at hand is finished first.
+    void OnStop(bool anyRunning) override;
+
   private:
     void HarvestPage(int page);
     void Store(const AffiliateTexts::TProductValues& product);

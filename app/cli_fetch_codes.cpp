@@ -77,7 +77,10 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
             HeadlessRun::Execute(app, window, run,
                                  // The force-update box of the browser tab starts ticked.
                                  [&] { run.Start(gid, cookie.trimmed(), true); });
-        return HeadlessRun::ExitStatus(stoppedBy, window.Errors > 0 ? 1 : 0);
+        // 1: a product failed or could not be stored, or the site could not be reached.
+        const bool problems =
+            window.Errors > 0 || run.Unstored() > 0 || run.Result().Progress.Failed > 0;
+        return HeadlessRun::ExitStatus(stoppedBy, problems ? 1 : 0);
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro-cli：数据库错误：%s\n", e.what());
         return 1;

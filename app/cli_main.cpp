@@ -84,8 +84,8 @@ void PrintUsage(std::FILE* to, const QString& command = {}) {
         std::fputs(
             "选项：--data-dir 数据文件夹   --sites 主机:端口（外部网站改由该地址提供）\n"
             "      --version   --help（也可以写 -h 或 help；命令后加 --help 只看该命令）\n"
-            "退出状态：0 完成（fetch-codes 的失败记录见日志）；1 数据库出错，\n"
-            "          或者 collect 中有记录未能保存、网站无法连接，\n"
+            "退出状态：0 完成；1 数据库出错，\n"
+            "          或者 collect、fetch-codes 中有记录失败、未能保存、网站无法连接，\n"
             "          或者 publish 中有文章发布失败、结果未知或未能记录；\n"
             "          2 参数错误（什么也不做）；130、143、129 被 Ctrl-C、SIGTERM、SIGHUP 停止\n"
             "          （运行先收尾：正在发布的文章发完并记录）。\n",

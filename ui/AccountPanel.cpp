@@ -18,7 +18,8 @@
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"
 
-TAccountPanel::TAccountPanel(TWindow& window, const std::function<TStore*()>& store, QWidget* parent)
+TAccountPanel::TAccountPanel(TWindow& window, const std::function<TStore*()>& store,
+                             QWidget* parent)
     : QFrame(parent), m_window(window), m_store(store) {
     setObjectName("pnlUser");
     setFrameShape(QFrame::StyledPanel);

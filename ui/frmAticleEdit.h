@@ -16,7 +16,8 @@ class TForm3 : public TEditorDialog {
         bool Succeeded = false;
         bool Posted = false;
     };
-    TForm3(TWindow& window, TStore& store, qint64 article, THandOver values, QWidget* parent = nullptr);
+    TForm3(TWindow& window, TStore& store, qint64 article, THandOver values,
+           QWidget* parent = nullptr);
 
     QLineEdit* edtTitle = nullptr;
     QCheckBox* chk1 = nullptr;  // 发布

@@ -17,7 +17,8 @@ class TForm7 : public TEditorDialog {
     // Reads the product's link, image, HTML block and description afresh from the store.
     static THandOver Read(TStore& store, qint64 product, const QString& title);
 
-    TForm7(TWindow& window, TStore& store, qint64 product, THandOver values, QWidget* parent = nullptr);
+    TForm7(TWindow& window, TStore& store, qint64 product, THandOver values,
+           QWidget* parent = nullptr);
 
     void PreviewImage();
     void PreviewHtml();

@@ -331,7 +331,8 @@ TWindow::TLog TForm1::CurrentLog() const {
 }
 
 void TForm1::SetHarvestRunning(bool running) {
-    const bool ended = !running && btn2->isEnabled();
+    const bool ended = !running && m_harvestBusy;
+    m_harvestBusy = running;
     btn1->setEnabled(!running);
     btn2->setEnabled(running);
     if (ended && !m_closing && m_listed > 0) {
@@ -341,7 +342,8 @@ void TForm1::SetHarvestRunning(bool running) {
 }
 
 void TForm1::SetCollectRunning(bool running) {
-    const bool ended = !running && btn11->isEnabled();
+    const bool ended = !running && m_collectBusy;
+    m_collectBusy = running;
     btn10->setEnabled(!running);
     btn11->setEnabled(running);
     if (ended && !m_closing && m_listed > 0) {
@@ -351,7 +353,8 @@ void TForm1::SetCollectRunning(bool running) {
 }
 
 void TForm1::SetPostRunning(bool running) {
-    const bool ended = !running && btn14->isEnabled();
+    const bool ended = !running && m_postBusy;
+    m_postBusy = running;
     btn13->setEnabled(!running);
     btn14->setEnabled(running);
     if (ended && !m_closing) {
@@ -519,6 +522,8 @@ void TForm1::StartCollect() {
 
 void TForm1::StopCollect() {
     if (m_collect) {
+        // The click is acknowledged at once; the run ends after its cut requests.
+        btn11->setEnabled(false);
         m_collect->Stop();
     }
 }

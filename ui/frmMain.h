@@ -203,6 +203,10 @@ class TForm1 : public QMainWindow, public TWindow {
     std::unique_ptr<THarvest> m_harvest;
     std::unique_ptr<TAffiliateLogin> m_login;
     bool m_timerFired = true;
+    // The runs of the three tabs with run buttons are under way.
+    bool m_harvestBusy = false;
+    bool m_collectBusy = false;
+    bool m_postBusy = false;
     bool m_closing = false;
     qint64 m_listed = 0;  // the group whose lists are shown
     int m_nested = 0;     // event loops of the window's own that are running

@@ -67,6 +67,8 @@ void TForm1::StartHarvest() {
 
 void TForm1::StopHarvest() {
     if (m_harvest) {
+        // The click is acknowledged at once; the harvest ends after the page at hand.
+        btn2->setEnabled(false);
         m_harvest->Stop();
     }
 }

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QSpinBox>
 
+#include <QPushButton>
 #include "engine/OutsideHosts.h"
+
 #include "publish/PublishRun.h"
 #include "ui/PostingRecords.h"
 #include "ui/frmMain.h"
@@ -53,6 +55,8 @@ void TForm1::OpenPostingRecords() {
 
 void TForm1::StopPublish() {
     if (m_publish) {
+        // The click is acknowledged at once; a post under way is finished and recorded first.
+        btn14->setEnabled(false);
         m_publish->Stop();
     }
 }

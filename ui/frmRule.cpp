@@ -16,7 +16,8 @@ QStringList TForm2::PlaceholderLines() {
             "|ADetailHtml2|", "|APrice2|"};
 }
 
-TForm2::TForm2(TWindow& window, TStore& store, qint64 rule, QString name, QString code, QWidget* parent)
+TForm2::TForm2(TWindow& window, TStore& store, qint64 rule, QString name, QString code,
+               QWidget* parent)
     : TEditorDialog(window, store, rule, "淘客代码格式规则编辑", QSize(733, 541), "规则", parent),
       m_name(std::move(name)),
       m_code(std::move(code)) {

@@ -78,6 +78,23 @@ TEST_F(FetchCodesCliTest, FetchesTheCodesOfAGroupThenFindsNothingLeft) {
         << visible.err.toStdString();
 }
 
+// A scheduler learns that the fetch did not go through: an expired log-in fails every product.
+TEST_F(FetchCodesCliTest, FailedProductsExitWithOne) {
+    ASSERT_EQ(Cli({"demo-data"}).code, 0);
+    {
+        AppFolder::Set(dir.path());
+        TStore store;
+        Products::TListedValues values;
+        values.ATitle = "过期";
+        values.ATaokeCode = "8181";
+        Products::Add(store, 1, false, values);
+    }
+    sites.SetSetting("alimama.expired", "1");
+    const Result run = Cli({"fetch-codes", "--group", "1", "--cookie", "cookie2=old"});
+    EXPECT_EQ(run.code, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("处理淘客代码失败：过期")) << run.out.toStdString();
+}
+
 TEST_F(FetchCodesCliTest, BadArgumentsExitWithTwoAndTouchNothing) {
     ASSERT_EQ(Cli({"group", "add", "g"}).code, 0);
     const QStringList cases[] = {

@@ -317,16 +317,23 @@ TEST_F(AffiliateWindow, KnownProductsAreRefreshedAndOtherGroupsGetTheirOwn) {
 TEST_F(AffiliateWindow, StopDuringTheWaitOfPageTwoOfFive) {
     OpenWindow();
     LogInAsDemo();
-    QObject::connect(window->mmocjstatus, &QPlainTextEdit::textChanged, window.get(), [this] {
+    bool acknowledged = false;
+    QObject::connect(window->mmocjstatus, &QPlainTextEdit::textChanged, window.get(), [&] {
         if (window->mmocjstatus->toPlainText().endsWith("转到第 2 页...")) {
-            QTimer::singleShot(0, window.get(), [this] { window->btn2->click(); });
+            QTimer::singleShot(0, window.get(), [&] {
+                window->btn2->click();
+                // Heard at once: the button goes off and the log says so before the page ends.
+                acknowledged = !window->btn2->isEnabled() &&
+                               window->mmocjstatus->toPlainText().endsWith("正在停止...");
+            });
         }
     });
     Harvest(groupA, 1, 5);
+    EXPECT_TRUE(acknowledged);
     const QStringList log = LogLines();
     EXPECT_EQ(log, QStringList({"开始分析淘客代码...", "转到第 1 页...", "开始分析地址列表..."}) +
                        log.filter("添加新商品：").mid(0, 20) +
-                       QStringList({"转到第 2 页...", "开始分析地址列表..."}) +
+                       QStringList({"转到第 2 页...", "正在停止...", "开始分析地址列表..."}) +
                        log.filter("添加新商品：").mid(20) + QStringList({"分析任务终止..."}))
         << LogText();
     EXPECT_EQ(Messages, QStringList({"info: 分析任务终止！"}));
