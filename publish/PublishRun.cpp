@@ -14,7 +14,7 @@ void TPublishRun::Start(const TInputs& inputs) {
         return;
     }
     if (!inputs.Rule) {
-        m_window.ShowInfo(PublishTexts::kChooseRule);
+        m_window.ShowInfo(QString(PublishTexts::kChooseRule) + PublishTexts::kHowToAddRule);
         return;
     }
     if (Running()) {
@@ -52,7 +52,8 @@ void TPublishRun::Start(const TInputs& inputs) {
                           inputs.SinaWaitMs, inputs.NetEasePauseMs};
         phase.OnReport = [this](const TPostReport& report) { OnPostReport(report); };
         phase.OnWorkerEnded = [this] { CountRecordDone(); };
-        phase.NothingInfo = PublishTexts::kNothingToPostInfo;
+        phase.NothingInfo =
+            QString(PublishTexts::kNothingToPostInfo) + "\n" + PublishTexts::kHowToAddAccount;
         phase.NothingLine = PublishTexts::kNothingToPost;
         phase.DoneLine = PublishTexts::kDone;
         phase.StoppedLine = PublishTexts::kStopped;

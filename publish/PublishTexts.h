@@ -102,6 +102,10 @@ inline constexpr char kSinaSortId[] = "117";
 // The run's log lines.
 inline constexpr char kChooseGroup[] = "请选择淘客分组！";
 inline constexpr char kChooseRule[] = "请选择代码格式规则！";
+// What the user does next, after a message that would leave them stuck.
+inline constexpr char kHowToAddRule[] = "（规则在“淘客代码格式规则”页，右键“添加规则”。）";
+inline constexpr char kHowToAddAccount[] =
+    "该分组没有启用的博客帐号：请在“基本设置”的“博客帐号列表”里为该分组添加帐号并勾选激活。";
 inline constexpr char kStarted[] = "发布任务开始...";
 inline constexpr char kNothingToPostInfo[] = "没有要发布的任务！";
 inline constexpr char kNothingToPost[] = "没有要发布的任务...";

@@ -107,6 +107,8 @@ void TAccountPanel::Open() {
     move((window->width() - width()) / 2, (window->height() - height()) / 2);
     show();
     raise();
+    // The accounts are there when the panel opens, not only after a search.
+    LoadBlogUserList();
 }
 
 void TAccountPanel::Guarded(const std::function<void()>& action) {

@@ -21,7 +21,8 @@ class TAccountPanel : public QFrame {
   public:
     TAccountPanel(TWindow& window, const std::function<TStore*()>& store, QWidget* parent);
 
-    // Centres the panel over its parent and shows it; neither loads the list nor clears a row.
+    // Centres the panel over its parent, shows it and lists the accounts its filter finds; the
+    // edit rows are kept.
     void Open();
     void LoadBlogUserList();
     void EditSelected();

@@ -368,8 +368,15 @@ TEST_F(PublishRunTest, StartRefusesWithoutGroupRuleOrActiveAccount) {
     };
     const Case cases[] = {
         {0, QString(kRule), "请选择淘客分组！", {}},
-        {group, std::nullopt, "请选择代码格式规则！", {}},
-        {group, QString(), "没有要发布的任务！", {"发布任务开始...", "没有要发布的任务..."}},
+        {group,
+         std::nullopt,
+         "请选择代码格式规则！（规则在“淘客代码格式规则”页，右键“添加规则”。）",
+         {}},
+        {group,
+         QString(),
+         "没有要发布的任务！\n该分组没有启用的博客帐号：请在“基本设置”的“博客帐号列表”里为该分组"
+         "添加帐号并勾选激活。",
+         {"发布任务开始...", "没有要发布的任务..."}},
     };
     for (const Case& c : cases) {
         window.Infos.clear();

@@ -73,7 +73,10 @@ TEST_F(PublishWindow, StopEndsTheSinaWaitAndStartAsksForGroupAndRule) {
     window->btn13->click();
     window->cbb4->setCurrentIndex(0);
     window->btn13->click();
-    EXPECT_EQ(Messages, QStringList({"info: 请选择代码格式规则！", "info: 请选择淘客分组！"}));
+    EXPECT_EQ(
+        Messages,
+        QStringList({"info: 请选择代码格式规则！（规则在“淘客代码格式规则”页，右键“添加规则”。）",
+                     "info: 请选择淘客分组！"}));
     EXPECT_TRUE(window->btn13->isEnabled());
 }
 

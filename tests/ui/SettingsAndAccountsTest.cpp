@@ -47,14 +47,15 @@ TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset) {
     EXPECT_EQ(Settings::Read(store, Settings::kTextLinks), "博客|*|http://a\r\n");
 }
 
-TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithAnEmptyList) {
+// A newcomer sees the accounts at once, without pressing "搜索".
+TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithTheAccountsListed) {
     Open([](TStore& store) {
         const qint64 g = Group(store, "g");
         Accounts::SaveAccount(store, {0, g, 0, "u", "p", "", true});
     });
     window->btn6->click();
     EXPECT_TRUE(Panel()->isVisible());
-    EXPECT_EQ(Panel()->lvBlogUsers->Model()->rowCount(), 0);
+    EXPECT_EQ(Panel()->lvBlogUsers->Model()->rowCount(), 1);
     const QWidget* parent = Panel()->parentWidget();
     EXPECT_EQ(Panel()->x(), (parent->width() - Panel()->width()) / 2);
     Panel()->btn8->click();
