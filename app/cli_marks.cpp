@@ -15,16 +15,6 @@ QString Cell(QString text) {
     return text.replace('\t', ' ').replace('\r', ' ').replace('\n', ' ');
 }
 
-QString OutcomeName(const QString& outcome) {
-    if (outcome == PostingMarks::kPosted) {
-        return "已发布";
-    }
-    if (outcome == PostingMarks::kFailed) {
-        return "失败";
-    }
-    return "结果未知";
-}
-
 int StoreFailed(const std::exception& e) {
     std::fprintf(stderr, "veltro-cli：数据库错误：%s\n", e.what());
     return 1;
@@ -40,7 +30,7 @@ int Marks(const QStringList& args, QString& error) {
             for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(store)) {
                 std::printf("%lld\t%s\t%s\t%lld\t%s\t%lld\t%s\t%s\n",
                             static_cast<long long>(claim.CId),
-                            claim.State == "posting" ? "发布中断" : "结果未知",
+                            qPrintable(PostingMarks::ClaimStateName(claim.State)),
                             qPrintable(claim.ClaimedAt), static_cast<long long>(claim.UId),
                             qPrintable(Cell(claim.UserName)), static_cast<long long>(claim.QAId),
                             qPrintable(Cell(claim.Title)), qPrintable(Cell(claim.Machine)));
@@ -133,7 +123,7 @@ int History(const QStringList& args, QString& error) {
                 static_cast<long long>(row.HId), qPrintable(row.Started), qPrintable(row.Ended),
                 static_cast<long long>(row.UId), qPrintable(Cell(row.UserName)),
                 qPrintable(Accounts::BlogTypeName(row.BlogType)), static_cast<long long>(row.QAId),
-                qPrintable(Cell(row.Title)), qPrintable(OutcomeName(row.Outcome)),
+                qPrintable(Cell(row.Title)), qPrintable(PostingMarks::OutcomeName(row.Outcome)),
                 qPrintable(Cell(row.Reason)), qPrintable(Cell(row.Machine)));
         }
         return 0;

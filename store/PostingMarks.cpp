@@ -101,6 +101,20 @@ int PostCount(TStore& store, qint64 article) {
     return TStatement(store, Sql::kPostCount).Bind("QAId", article).Open().Field(0).toInt();
 }
 
+QString OutcomeName(const QString& outcome) {
+    if (outcome == kPosted) {
+        return "已发布";
+    }
+    if (outcome == kFailed) {
+        return "失败";
+    }
+    return "结果未知";
+}
+
+QString ClaimStateName(const QString& state) {
+    return state == "posting" ? "发布中断" : "结果未知";
+}
+
 QString MachineName() {
     const QString name = qEnvironmentVariable("VELTRO_MACHINE");
     return name.isEmpty() ? QSysInfo::machineHostName() : name;

@@ -74,6 +74,9 @@ bool ReleaseUnknown(TStore& store, qint64 claim);
 inline constexpr char kPosted[] = "posted";
 inline constexpr char kFailed[] = "failed";
 inline constexpr char kUnknown[] = "unknown";
+// The words the window and veltro-cli show for an outcome and for an open claim's state.
+QString OutcomeName(const QString& outcome);
+QString ClaimStateName(const QString& state);
 
 struct THistoryRow {
     qint64 HId = 0;

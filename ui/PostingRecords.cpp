@@ -43,16 +43,6 @@ void Fill(QTableWidget* table, const QList<QStringList>& rows) {
     table->resizeColumnsToContents();
 }
 
-QString OutcomeName(const QString& outcome) {
-    if (outcome == PostingMarks::kPosted) {
-        return "已发布";
-    }
-    if (outcome == PostingMarks::kFailed) {
-        return "失败";
-    }
-    return "结果未知";
-}
-
 }  // namespace
 
 TPostingRecords::TPostingRecords(TWindow& window, const std::function<TStore*()>& store,
@@ -147,7 +137,7 @@ void TPostingRecords::Reload() {
         QList<QStringList> rows;
         for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(store)) {
             rows << QStringList{QString::number(claim.CId),
-                                claim.State == "posting" ? "发布中断" : "结果未知",
+                                PostingMarks::ClaimStateName(claim.State),
                                 claim.ClaimedAt,
                                 claim.UserName,
                                 claim.Title,
@@ -189,7 +179,7 @@ void TPostingRecords::ApplyFilter() {
                                 row.UserName,
                                 Accounts::BlogTypeName(row.BlogType),
                                 row.Title,
-                                OutcomeName(row.Outcome),
+                                PostingMarks::OutcomeName(row.Outcome),
                                 row.Reason,
                                 row.Machine};
         }
