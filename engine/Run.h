@@ -41,11 +41,23 @@ struct TRunResult {
     bool Unreachable = false;  // a site could not be reached
 };
 
+// What the end of a phase says, and where the run goes on: kept while the phase's pool runs.
+struct TPhaseEnding {
+    // Nothing was queued: the message shown and the line logged; empty texts say nothing.
+    QString NothingInfo;
+    QString NothingLine;
+    // The closing lines.
+    QString DoneLine;
+    QString StoppedLine;
+    // Every record went through: the run goes on here instead of ending.
+    std::function<void()> OnDone;
+};
+
 // One phase of a run: its records, fed to up to Workers workers of Task, what the run does with
 // each report, and what the phase's end says. The run ends with its phase unless OnDone goes on
 // to another one.
 template <class Task>
-struct TPhase {
+struct TPhase : TPhaseEnding {
     std::vector<typename Task::Record> Records;
     typename Task::Settings Settings;
     int Workers = 30;
@@ -54,16 +66,8 @@ struct TPhase {
     std::function<void(const typename Task::Report&)> OnReport;
     // A worker's run has ended, with or without a report.
     std::function<void()> OnWorkerEnded;
-    // Logged as the workers start; empty texts say nothing.
+    // Logged as the workers start; empty: nothing.
     QString StartedLine;
-    // Nothing was queued: the message shown and the line logged.
-    QString NothingInfo;
-    QString NothingLine;
-    // The closing lines.
-    QString DoneLine;
-    QString StoppedLine;
-    // Every record went through: the run goes on here instead of ending.
-    std::function<void()> OnDone;
 };
 
 // The skeleton of every run: its life cycle from Begin to exactly one End, the pool of its
@@ -160,14 +164,6 @@ class TRun : public QObject {
 
   private:
     enum class TPhaseEnd { Done, Stopped, Nothing };
-    // The texts and continuation of a phase, kept while its pool runs.
-    struct TPhaseEnding {
-        QString NothingInfo;
-        QString NothingLine;
-        QString DoneLine;
-        QString StoppedLine;
-        std::function<void()> OnDone;
-    };
 
     // A handler that reaches this run only while it lives; workers keep copies of it.
     template <typename Handler>
@@ -224,8 +220,7 @@ void TRun::RunPhase(TPhase<Task> phase) {
         jobs.OnWorkerEnded =
             WhileAlive([handler = std::move(phase.OnWorkerEnded)](TThreadPool*) { handler(); });
     }
-    AdoptPool(std::move(pool), {phase.NothingInfo, phase.NothingLine, phase.DoneLine,
-                                phase.StoppedLine, std::move(phase.OnDone)});
+    AdoptPool(std::move(pool), std::move(static_cast<TPhaseEnding&>(phase)));
     int queued = 0;
     for (typename Task::Record& record : phase.Records) {
         if (StopRequested()) {

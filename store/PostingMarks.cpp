@@ -61,6 +61,21 @@ void EndAttempt(TStore& store, qint64 hid, const char* outcome, const QString& r
         .Exec();
 }
 
+// A claim's ends, inside the caller's transaction: the post went in, or the pair is free again.
+void Confirmed(TStore& store, const TAttempt& attempt, const QString& reason) {
+    SetState(store, attempt, "posted");
+    TStatement(store, Sql::kMarkPosted)
+        .Bind("QAId", attempt.Article)
+        .Bind("UId", attempt.Account)
+        .Exec();
+    EndAttempt(store, attempt.HId, kPosted, reason);
+}
+
+void Released(TStore& store, const TAttempt& attempt, const char* outcome, const QString& reason) {
+    DropClaim(store, attempt);
+    EndAttempt(store, attempt.HId, outcome, reason);
+}
+
 std::optional<TAttempt> OpenClaim(TStore& store, qint64 claim) {
     TStatement q(store, Sql::kClaimById);
     q.Bind("CId", claim).Bind("Before", Before()).Open();
@@ -149,17 +164,14 @@ std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int
 void Confirm(TStore& store, const TAttempt& attempt) {
     const std::lock_guard<std::mutex> gate(WriteGate());
     TTransaction transaction(store, true);
-    SetState(store, attempt, "posted");
-    Mark(store, attempt.Article, attempt.Account);
-    EndAttempt(store, attempt.HId, kPosted, QString());
+    Confirmed(store, attempt, QString());
     transaction.Commit();
 }
 
 void Release(TStore& store, const TAttempt& attempt, const QString& reason) {
     const std::lock_guard<std::mutex> gate(WriteGate());
     TTransaction transaction(store, true);
-    DropClaim(store, attempt);
-    EndAttempt(store, attempt.HId, kFailed, reason);
+    Released(store, attempt, kFailed, reason);
     transaction.Commit();
 }
 
@@ -181,7 +193,9 @@ void CheckWritable(TStore& store) {
 std::vector<TOpenClaim> Unknown(TStore& store, bool underWay) {
     std::vector<TOpenClaim> claims;
     TStatement q(store, Sql::kOpenClaims);
-    for (q.Bind("Before", underWay ? QString("9999") : Before()).Open(); !q.Eof(); q.Next()) {
+    // A cut-off after every date lists the claims of posts under way too.
+    const QString before = underWay ? QString("9999-12-31 23:59:59") : Before();
+    for (q.Bind("Before", before).Open(); !q.Eof(); q.Next()) {
         claims.push_back(
             {q.FieldByName("CId").toLongLong(), q.FieldByName("QAId").toLongLong(),
              q.FieldByName("UId").toLongLong(), q.FieldByName("State").toString(),
@@ -198,11 +212,7 @@ bool ConfirmUnknown(TStore& store, qint64 claim) {
     if (!attempt) {
         return false;
     }
-    SetState(store, *attempt, "posted");
-    Mark(store, attempt->Article, attempt->Account);
-    if (attempt->HId > 0) {
-        EndAttempt(store, attempt->HId, kPosted, "用户确认已发布");
-    }
+    Confirmed(store, *attempt, "用户确认已发布");
     transaction.Commit();
     return true;
 }
@@ -213,10 +223,7 @@ bool ReleaseUnknown(TStore& store, qint64 claim) {
     if (!attempt) {
         return false;
     }
-    DropClaim(store, *attempt);
-    if (attempt->HId > 0) {
-        EndAttempt(store, attempt->HId, kUnknown, "用户决定重新发布");
-    }
+    Released(store, *attempt, kUnknown, "用户决定重新发布");
     transaction.Commit();
     return true;
 }
