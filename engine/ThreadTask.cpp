@@ -1,9 +1,14 @@
 #include "engine/ThreadTask.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "engine/WindowThread.h"
 
@@ -11,19 +16,130 @@ namespace {
 
 // The threads that workers run on. Ended workers leave their thread for the next one; idle
 // threads go after a minute. Several pools of 30 may run at once, so the set may grow. The end
-// of the program joins the threads (ShutdownWorkers): a thread's own libcurl and TLS state must
-// go before the libraries' exit handlers free theirs.
-std::unique_ptr<QThreadPool>& ThreadSet() {
-    static std::unique_ptr<QThreadPool> threads;
+// of the program joins every thread (ShutdownWorkers): a thread's own libcurl and TLS state,
+// which its thread-local destructors and the libraries' thread-exit handlers free, must be gone
+// before the libraries' exit handlers free theirs. Hence plain joined threads: a QThread's wait
+// returns before those handlers have run.
+class TWorkerThreads {
+  public:
+    ~TWorkerThreads() { Join(); }
+
+    void Start(std::function<void()> job) {
+        std::vector<std::thread> ended;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            ended.swap(m_ended);
+            // An idle thread not yet promised to a queued job takes this one.
+            const bool idleFree = m_idle > static_cast<int>(m_jobs.size());
+            m_jobs.push_back(std::move(job));
+            ++m_pending;
+            if (idleFree) {
+                m_wake.notify_one();
+            } else {
+                std::thread thread([this] { Loop(); });
+                const std::thread::id id = thread.get_id();
+                m_threads.emplace(id, std::move(thread));
+            }
+        }
+        for (std::thread& thread : ended) {
+            thread.join();
+        }
+    }
+
+    // Whether every job started has returned, waiting up to ms for it.
+    bool WaitForDone(int ms) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_done.wait_for(lock, std::chrono::milliseconds(ms),
+                               [this] { return m_pending == 0; });
+    }
+
+    // Lets every thread end and waits until each has ended entirely.
+    void Join() {
+        std::vector<std::thread> all;
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_closing = true;
+            m_wake.notify_all();
+        }
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                for (auto& [id, thread] : m_threads) {
+                    all.push_back(std::move(thread));
+                }
+                m_threads.clear();
+                for (std::thread& thread : m_ended) {
+                    all.push_back(std::move(thread));
+                }
+                m_ended.clear();
+            }
+            if (all.empty()) {
+                return;
+            }
+            for (std::thread& thread : all) {
+                thread.join();
+            }
+            all.clear();
+        }
+    }
+
+  private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            if (!m_jobs.empty()) {
+                std::function<void()> job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                lock.unlock();
+                job();
+                job = nullptr;  // what the job holds goes before it counts as done
+                lock.lock();
+                if (--m_pending == 0) {
+                    m_done.notify_all();
+                }
+                continue;
+            }
+            if (m_closing) {
+                break;
+            }
+            ++m_idle;
+            const bool woken =
+                m_wake.wait_for(lock, kIdleExpiry, [this] { return !m_jobs.empty() || m_closing; });
+            --m_idle;
+            if (!woken) {
+                break;
+            }
+        }
+        // The thread hands itself over to be joined by the next start or by Join.
+        const auto self = m_threads.find(std::this_thread::get_id());
+        if (self != m_threads.end()) {
+            m_ended.push_back(std::move(self->second));
+            m_threads.erase(self);
+        }
+    }
+
+    static constexpr std::chrono::seconds kIdleExpiry{60};
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<std::function<void()>> m_jobs;
+    std::map<std::thread::id, std::thread> m_threads;
+    std::vector<std::thread> m_ended;
+    int m_idle = 0;
+    int m_pending = 0;
+    bool m_closing = false;
+};
+
+std::unique_ptr<TWorkerThreads>& ThreadSet() {
+    static std::unique_ptr<TWorkerThreads> threads;
     return threads;
 }
 
-QThreadPool& WorkerThreads() {
-    std::unique_ptr<QThreadPool>& threads = ThreadSet();
+TWorkerThreads& WorkerThreads() {
+    std::unique_ptr<TWorkerThreads>& threads = ThreadSet();
     if (!threads) {
-        threads = std::make_unique<QThreadPool>();
-        threads->setMaxThreadCount(1024);
-        threads->setExpiryTimeout(60000);
+        threads = std::make_unique<TWorkerThreads>();
     }
     return *threads;
 }
@@ -58,7 +174,7 @@ void TThreadTask::Resume(std::unique_ptr<TThreadTask> worker) {
         std::lock_guard<std::mutex> lock(Live().Lock);
         Live().Workers.insert(self.get());
     }
-    WorkerThreads().start([self]() mutable {
+    WorkerThreads().Start([self]() mutable {
         std::shared_ptr<TThreadTask> running = std::move(self);
         if (!WindowThread::ShuttingDown()) {
             running->Execute();
@@ -105,10 +221,10 @@ void TThreadTask::ShutdownWorkers() {
     if (!ThreadSet()) {
         return;
     }
-    while (!ThreadSet()->waitForDone(20)) {
+    while (!ThreadSet()->WaitForDone(20)) {
         QCoreApplication::processEvents();
     }
-    // Joins the idle threads, whose per-thread state goes with them.
+    // Joins the threads, whose per-thread state goes with them.
     ThreadSet().reset();
     // The termination notices free the workers.
     QCoreApplication::processEvents();

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <csignal>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -107,9 +108,14 @@ class ExactlyOnce : public CliFixture {
         return out + QString::fromUtf8(process.readAllStandardOutput());
     }
 
+    // The exit code (-1 for a crash); what the process wrote to stderr goes into the test's log.
     static int Finish(QProcess& process) {
         EXPECT_TRUE(process.waitForFinished(60000));
-        return process.exitStatus() == QProcess::CrashExit ? -1 : process.exitCode();
+        const int code = process.exitStatus() == QProcess::CrashExit ? -1 : process.exitCode();
+        if (code != 0) {
+            std::cerr << process.readAllStandardError().toStdString();
+        }
+        return code;
     }
 
     // The posts each account's blog holds, per article title.
