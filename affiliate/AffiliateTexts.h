@@ -60,9 +60,16 @@ inline constexpr char kLoginButtonId[] = "dologin";
 // every attribute value in double quotes (class="zck_list1", target="_blank",
 // color="#ff6600"). Only the quoting of simple values differs from the markup the pages were
 // first read in; what each pattern takes is the same.
+//
+// Every pattern costs time linear in the page, however the page was made: it commits to the
+// first opening it finds (with ". matches newline", a later opening could not find a delimiter
+// the first one missed), and reads each value up to its delimiter by a possessive scan, a
+// negated class or "(?:[^<]++|<(?!END))*+", never by a ".*" that the matcher would retry from
+// every later position.
 
 inline QString BlockPattern() {
-    return R"re(<div class="zck_list1">(.*?)<div class="clearing"></div>)re";
+    return R"re(<div class="zck_list1">(*COMMIT)((?:[^<]++|<(?!div class="clearing"></div>))*+))re"
+           R"re(<div class="clearing"></div>)re";
 }
 
 // The values taken from one product block, each the group 1 of its pattern's first match.
@@ -76,18 +83,30 @@ struct TValuePattern {
 
 inline const std::array<TValuePattern, 7>& ValuePatterns() {
     static const std::array<TValuePattern, 7> patterns = {{
-        {"ADetailLink", R"re(<div class="bbpic"><a href="(.*?)" target="_blank">)re",
+        {"ADetailLink",
+         R"re(<div class="bbpic"><a href="(*COMMIT)((?:[^"]++|"(?! target="_blank">))*+))re"
+         R"re(" target="_blank">)re",
          &TProductValues::ADetailLink},
         {"AImageLink",
-         R"re(<div class="bbpic">.*<img onerror="this.src='.*'" src="(.*?)"></a></div>)re",
+         R"re(<div class="bbpic">(*COMMIT)(?:[^<]++|<(?!img onerror=))*+)re"
+         R"re(<img onerror="this.src='[^']*+'" src="((?:[^"]++|"(?!></a></div>))*+)"></a></div>)re",
          &TProductValues::AImageLink},
-        {"ATitle", R"re(<li><a class="blue_14" .*href=".*".*>(.*?)</a>.*<a class="grey_12")re",
+        {"ATitle",
+         R"re(<li><a class="blue_14" (*COMMIT)(?:[^h>]++|h(?!ref="))*+href="[^"]*+"[^>]*+>)re"
+         R"re(((?:[^<]++|<(?!/a>))*+)</a>(?:[^<]++|<(?!a class="grey_12"))*+<a class="grey_12")re",
          &TProductValues::ATitle},
-        {"ATaokeCode", R"re(<a onclick="getSingleCode\((.*?)\);return false;")re",
+        {"ATaokeCode",
+         R"re(<a onclick="getSingleCode\((*COMMIT)((?:[^)]++|\)(?!;return false;"))*+))re"
+         R"re(\);return false;")re",
          &TProductValues::ATaokeCode},
-        {"ATuiCount", R"re(<div class="lscj">(.*?)</div>)re", &TProductValues::ATuiCount},
-        {"APrice", R"re(<div class="preprice">(.*?)</div></div>)re", &TProductValues::APrice},
-        {"AYongjin", R"re(<div class="yj"><font color=".*">(.*?)</font> 元</div>)re",
+        {"ATuiCount", R"re(<div class="lscj">(*COMMIT)((?:[^<]++|<(?!/div>))*+)</div>)re",
+         &TProductValues::ATuiCount},
+        {"APrice",
+         R"re(<div class="preprice">(*COMMIT)((?:[^<]++|<(?!/div></div>))*+)</div></div>)re",
+         &TProductValues::APrice},
+        {"AYongjin",
+         R"re(<div class="yj"><font color="(*COMMIT)[^"]*+">((?:[^<]++|<(?!/font> 元</div>))*+))re"
+         R"re(</font> 元</div>)re",
          &TProductValues::AYongjin},
     }};
     return patterns;
@@ -96,16 +115,17 @@ inline const std::array<TValuePattern, 7>& ValuePatterns() {
 // ---- Code fetch patterns --------------------------------------------------------------------
 
 inline QString SingleLinkPattern() {
-    return "var urlcode = '(.*?)';";
+    return "var urlcode = '(*COMMIT)((?:[^']++|'(?!;))*+)';";
 }
 inline QString ShopLinkPattern() {
-    return R"re(<textarea .*id="txt_urlcode".*>(.*?)</textarea><br/>)re";
+    return R"re(<textarea (?:[^<>i]++|i(?!d="txt_urlcode"))*+id="txt_urlcode"[^<>]*+>(*COMMIT))re"
+           R"re(((?:[^<]++|<(?!/textarea><br/>))*+)</textarea><br/>)re";
 }
 inline QString DescAddressPattern() {
-    return R"re("apiItemDesc":"(.*?)",)re";
+    return R"re("apiItemDesc":"(*COMMIT)((?:[^"]++|"(?!,))*+)",)re";
 }
 inline QString DescPattern() {
-    return "var desc='(.*?)';";
+    return "var desc='(*COMMIT)((?:[^']++|'(?!;))*+)';";
 }
 
 // ---- HTML blocks ----------------------------------------------------------------------------

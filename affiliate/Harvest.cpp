@@ -12,14 +12,17 @@ THarvest::THarvest(TWindow& window, TStore& store, TBrowserPage& browser, TCodeF
     AlsoStop(m_codes);
 }
 
-QStringList THarvest::Blocks(const QString& html) {
+QStringList THarvest::Blocks(const QString& html, const TMatchBudget* budget) {
     if (html.isEmpty()) {
         return {};
     }
-    return TPattern::Cached(BlockPattern(), kPatternOptions).AllGroups(html);
+    return TPattern::Cached(BlockPattern(), kPatternOptions).AllGroups(html, budget);
 }
 
-TProductValues THarvest::Values(const QString& block) {
+TProductValues THarvest::Values(const QString& block, const TMatchBudget* budget) {
+    if (budget != nullptr) {
+        budget->Spend();
+    }
     TProductValues values;
     const QByteArray utf8 = block.toUtf8();
     for (const TValuePattern& pattern : ValuePatterns()) {
@@ -102,19 +105,20 @@ void THarvest::HarvestPage(int page) {
     // The page's script loads the list some time after the call.
     m_browser.Wait();
     Log(kAnalysingList);
-    QStringList blocks;
+    // The page's blocks are read and stored one by one, with the window's events handled
+    // between them. A stop heard meanwhile lets the page at hand be finished.
+    const TMatchBudget budget;
     try {
-        blocks = Blocks(m_browser.DocumentHtml());
-    } catch (const TPatternError&) {
-        Log(kPageUnreadable + QString::number(page) + kPageUnreadableEnd);
-    }
-    for (const QString& block : blocks) {
-        const TProductValues product = Values(block);
-        if (product.ATitle.isEmpty() || product.ATaokeCode.isEmpty()) {
-            continue;
+        const QStringList blocks = Blocks(m_browser.DocumentHtml(), &budget);
+        for (const QString& block : blocks) {
+            Pump();
+            const TProductValues product = Values(block, &budget);
+            if (!product.ATitle.isEmpty() && !product.ATaokeCode.isEmpty()) {
+                Store(product);
+            }
         }
-        Store(product);
-        Pump();
+    } catch (const TPatternError& e) {
+        Log(kPageUnreadable + QString::number(page) + kPageUnreadableEnd + Why(e.what()));
     }
     Pump();
 }

@@ -35,10 +35,12 @@ class THarvest : public TRun {
     void Start(const TInputs& inputs);
 
     // The product blocks of a document, in page order; raises TPatternError when the block
-    // pattern gives up on it.
-    static QStringList Blocks(const QString& html);
+    // pattern gives up on it or the page's budget is spent.
+    static QStringList Blocks(const QString& html, const TMatchBudget* budget = nullptr);
     // The seven values of one block; a value whose pattern does not match (or gives up) is empty.
-    static AffiliateTexts::TProductValues Values(const QString& block);
+    // Raises TPatternError when the page's budget is spent.
+    static AffiliateTexts::TProductValues Values(const QString& block,
+                                                 const TMatchBudget* budget = nullptr);
 
   protected:
     // Says at once that the stop was heard: the page at hand is finished first.

@@ -18,18 +18,28 @@ inline QString PageTemplate(const QString& encodedKeyword) {
            "&sc=qz&ty=diary&sd=4&st=r&cid=&op=blog.diary&pid=qz.s.res&pg=[pgindex]";
 }
 
+// The page patterns cost time linear in the page, whatever it holds: a value is read up to its
+// delimiter by a possessive scan (a negated class, or "(?:[^<]++|<(?!END))*+" for a text that
+// may hold tags), never by a ".*" that the matcher would retry from every later position; the
+// patterns that cross lines commit to the first opening they find, since a later opening could
+// not find a delimiter the first one missed. Patterns B and C read one line each.
+
 // Pattern A: the result block of a result page.
 inline QString BlockPattern() {
-    return "<h2 class=\"hold\">以下为本次搜索结果</h2>(.*?)<div id=\"page\"><div class=\"pg\">";
+    return "<h2 class=\"hold\">以下为本次搜索结果</h2>(*COMMIT)"
+           "((?:[^<]++|<(?!div id=\"page\"><div class=\"pg\">))*+)"
+           "<div id=\"page\"><div class=\"pg\">";
 }
 // Pattern B: an article link; group 1 is its path on the search host.
 inline QString ItemPattern() {
-    return "onmouseover=\"DelaypreView\\(event,'view.*','view_content.*','(.*?)',.*\\);\"><img";
+    return "onmouseover=\"DelaypreView\\(event,'view[^'\\v]*+','view_content[^'\\v]*+','"
+           "([^'\\v]*+)',[^')\\v]*+\\);\"><img";
 }
 // Pattern C: an article title, as HTML.
 inline QString TitlePattern() {
-    return QString("<h4><b><a href=\"http://") + OutsideHosts::kQzoneUser +
-           "/.*\" target=\"_blank\">(.*?)</a></b><span><a";
+    return QString("<h4><b><a href=\"http://\\Q") + OutsideHosts::kQzoneUser +
+           "\\E/[^\"\\v]*+\" target=\"_blank\">"
+           "((?:[^<\\v]++|<(?!/a></b><span><a|h4><b><a href=))*+)</a></b><span><a";
 }
 inline QString LinkTemplate() {
     return "http://" + SearchHost() + "[url]";

@@ -13,19 +13,21 @@ constexpr int kItemOptions = TPattern::CaseInsensitive | TPattern::MultiLine;
 }  // namespace
 
 std::optional<std::vector<TListEntry>> TResultPageTask::ParsePage(const QString& page) const {
-    const QString block = TPattern::Cached(Shared.BlockPattern, kBlockOptions).FirstGroup(page);
+    const TMatchBudget budget;
+    const QString block =
+        TPattern::Cached(Shared.BlockPattern, kBlockOptions).FirstGroup(page, &budget);
     if (block.isEmpty()) {
         return std::nullopt;
     }
     static const QRegularExpression urlMark("\\[url\\]", QRegularExpression::CaseInsensitiveOption);
     QStringList links;
     for (const QString& path :
-         TPattern::Cached(Shared.ItemPattern.trimmed(), kItemOptions).AllGroups(block)) {
+         TPattern::Cached(Shared.ItemPattern.trimmed(), kItemOptions).AllGroups(block, &budget)) {
         links << QString(Shared.LinkTemplate).replace(urlMark, path);
     }
     QStringList titles;
     if (Shared.TitlesOn) {
-        titles = TPattern::Cached(Shared.TitlePattern, kItemOptions).AllGroups(block);
+        titles = TPattern::Cached(Shared.TitlePattern, kItemOptions).AllGroups(block, &budget);
     }
     std::vector<TListEntry> entries;
     for (qsizetype i = 0; i < links.size(); ++i) {

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -41,6 +42,26 @@ pcre2_code* Compiled(const std::unique_ptr<void, void (*)(void*)>& code) {
 }
 
 }  // namespace
+
+namespace {
+// Far above what a page of the outside sites costs (milliseconds), far below a held-up run.
+std::atomic<int> gPageLimitMs{3000};
+}  // namespace
+
+int TMatchBudget::PageLimitMs() {
+    return gPageLimitMs;
+}
+
+void TMatchBudget::SetPageLimitMs(int ms) {
+    gPageLimitMs = ms;
+}
+
+void TMatchBudget::Spend() const {
+    if (m_deadline.hasExpired()) {
+        throw TPatternError(
+            QString("页面读取超过时限（%1 毫秒）").arg(m_limitMs).toUtf8().toStdString());
+    }
+}
 
 TPattern::TPattern(const QString& pattern, int options) : m_code(nullptr, &FreeCode) {
     uint32_t flags = PCRE2_UTF | PCRE2_NO_UTF_CHECK;
@@ -101,20 +122,23 @@ int TPattern::Match(const QByteArray& subject, size_t start, void* matchData) co
     return rc;
 }
 
-QString TPattern::FirstGroup(const QString& subject) const {
-    return FirstGroupUtf8(subject.toUtf8());
+QString TPattern::FirstGroup(const QString& subject, const TMatchBudget* budget) const {
+    return FirstGroupUtf8(subject.toUtf8(), budget);
 }
 
-QString TPattern::FirstGroupUtf8(const QByteArray& bytes) const {
+QString TPattern::FirstGroupUtf8(const QByteArray& bytes, const TMatchBudget* budget) const {
     if (m_code == nullptr) {
         return {};
+    }
+    if (budget != nullptr) {
+        budget->Spend();
     }
     MatchData match(Compiled(m_code));
     const int rc = Match(bytes, 0, match.data);
     return rc > 0 ? Group(bytes, match.data, rc) : QString();
 }
 
-QStringList TPattern::AllGroups(const QString& subject) const {
+QStringList TPattern::AllGroups(const QString& subject, const TMatchBudget* budget) const {
     QStringList groups;
     if (m_code == nullptr) {
         return groups;
@@ -124,6 +148,9 @@ QStringList TPattern::AllGroups(const QString& subject) const {
     PCRE2_SIZE start = 0;
     const auto length = static_cast<PCRE2_SIZE>(bytes.size());
     while (start <= length) {
+        if (budget != nullptr) {
+            budget->Spend();
+        }
         const int rc = Match(bytes, start, match.data);
         if (rc <= 0) {
             break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -10,6 +11,24 @@
 class TPatternError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// What the matches on one page may cost together: a time limit from the budget's making,
+// checked before each match. Each match of the page patterns is linear in the page, so the
+// check comes soon; a page past its limit is an error for that page alone. Any thread.
+class TMatchBudget {
+  public:
+    TMatchBudget() : m_limitMs(PageLimitMs()), m_deadline(m_limitMs) {}
+    // Raises TPatternError when the page has spent its time.
+    void Spend() const;
+
+    static int PageLimitMs();
+    // Every later budget's limit (tests).
+    static void SetPageLimitMs(int ms);
+
+  private:
+    int m_limitMs;
+    QDeadlineTimer m_deadline;
 };
 
 // A Perl-compatible pattern as the page parsers use them: compiled once (and JIT-compiled),
@@ -34,11 +53,13 @@ class TPattern {
 
     // Group 1 of the first match, empty when nothing matches; raises TPatternError when the
     // match gave up.
-    QString FirstGroup(const QString& subject) const;
+    // With a budget, also when the page has spent it.
+    QString FirstGroup(const QString& subject, const TMatchBudget* budget = nullptr) const;
     // The same on a subject already in UTF-8, so a caller can free its own copy first.
-    QString FirstGroupUtf8(const QByteArray& subject) const;
-    // Group 1 of every match, left to right; raises TPatternError when a match gave up.
-    QStringList AllGroups(const QString& subject) const;
+    QString FirstGroupUtf8(const QByteArray& subject, const TMatchBudget* budget = nullptr) const;
+    // Group 1 of every match, left to right; raises TPatternError when a match gave up or the
+    // page's budget is spent.
+    QStringList AllGroups(const QString& subject, const TMatchBudget* budget = nullptr) const;
 
     // Lowers PCRE2's match limit for every later match of this pattern (tests).
     void SetMatchLimit(uint32_t limit) { m_matchLimit = limit; }
