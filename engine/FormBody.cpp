@@ -14,8 +14,20 @@ void AppendEscaped(QByteArray& out, unsigned char byte) {
     out += kHex[byte & 0x0F];
 }
 
-QString EscapeSeparators(QString line) {
-    return line.replace('%', "%25").replace('&', "%26");
+// A value's bytes with those a form decoder would read otherwise as "%XX": bytes below 0x21,
+// from the given one, and the listed ones.
+QByteArray EscapedValue(const QByteArray& bytes, const QByteArray& escaped, unsigned char from) {
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x21 || byte >= from || escaped.contains(ch)) {
+            AppendEscaped(out, byte);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -41,43 +53,22 @@ QByteArray UrlEncodePlus(const QByteArray& bytes) {
     return out;
 }
 
-QByteArray UrlEncodeBytes(const QByteArray& bytes) {
-    static const QByteArray kEscaped = "#%*<>[]";
-    QByteArray input = bytes;
-    if (input.endsWith('&')) {
-        input.chop(1);
-    }
-    QByteArray out;
-    out.reserve(input.size() * 3);
-    for (const char ch : input) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x21 || byte >= 0x80 || kEscaped.contains(ch)) {
-            AppendEscaped(out, byte);
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 QByteArray GbkBody(const QStringList& fields) {
-    if (fields.isEmpty()) {
-        return {};
+    static const QByteArray kEscaped = "#%&*+<>[]";
+    QList<QByteArray> lines;
+    for (const QString& field : fields) {
+        const qsizetype eq = field.indexOf('=');
+        lines << Gbk::Encode(field.left(eq + 1)) +
+                     EscapedValue(Gbk::EncodeWithReferences(field.mid(eq + 1)), kEscaped, 0x80);
     }
-    QByteArray head = UrlEncodeBytes(Gbk::Encode(fields.first()));
-    head.replace("&", "%26");
-    QString tail;
-    for (qsizetype i = 1; i < fields.size(); ++i) {
-        QString line = fields[i];
-        tail += "&" + line.replace('&', "%26");
-    }
-    return head + UrlEncodeBytes(Gbk::Encode(tail));
+    return lines.join('&');
 }
 
 QByteArray RawBody(const QStringList& fields) {
     QString text;
     for (const QString& field : fields) {
-        const QString line = EscapeSeparators(field);
+        QString line = field;
+        line.replace('%', "%25").replace('&', "%26").replace('+', "%2B");
         if (!text.isEmpty()) {
             text += '&';
         }
@@ -86,28 +77,15 @@ QByteArray RawBody(const QStringList& fields) {
     return text.toUtf8();
 }
 
-QByteArray DefaultBody(QStringList& fields) {
-    static const QByteArray kEscaped = "*#%<> []";
+QByteArray DefaultBody(const QStringList& fields) {
+    static const QByteArray kEscaped = "#%&*+<=>[]";
     QList<QByteArray> lines;
-    for (QString& field : fields) {
-        field = EscapeSeparators(field);
+    for (const QString& field : fields) {
         const qsizetype eq = field.indexOf('=');
-        if (eq < 0) {
-            lines << field.toLatin1();
-            continue;
-        }
-        QByteArray line = field.left(eq + 1).toLatin1();
-        for (const char ch : field.mid(eq + 1).toUtf8()) {
-            const auto byte = static_cast<unsigned char>(ch);
-            if (byte >= 0x80 || kEscaped.contains(ch)) {
-                AppendEscaped(line, byte);
-            } else {
-                line += ch;
-            }
-        }
-        lines << line;
+        lines << field.left(eq + 1).toUtf8() +
+                     EscapedValue(field.mid(eq + 1).toUtf8(), kEscaped, 0x7F);
     }
-    return lines.join('&').trimmed();
+    return lines.join('&');
 }
 
 }  // namespace FormBody

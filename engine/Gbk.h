@@ -8,6 +8,9 @@
 namespace Gbk {
 
 QByteArray Encode(const QString& text);
+// The same, with each character outside the code page written as an HTML character reference
+// ("&#128512;"), as a browser fills in a form of a GBK page: the page shows the character.
+QByteArray EncodeWithReferences(const QString& text);
 QString Decode(const QByteArray& bytes);
 
 }  // namespace Gbk

@@ -31,7 +31,8 @@ void THTTPtask::Abort() {
     }
 }
 
-QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStringList& fields) {
+QByteArray THTTPtask::Request(const QByteArray& method, const QString& url,
+                              const QStringList& fields) {
     LastAborted = false;
     LastUnreachable = false;
     LastOk = false;
@@ -91,12 +92,11 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url, QStr
 // bytes go as soon as they are decoded.
 void THTTPtask::HttpGet(const QString& url) {
     Response.clear();
-    QStringList noFields;
-    const QByteArray body = Request("hmGet", url, noFields);
+    const QByteArray body = Request("hmGet", url, {});
     Response = Utf8Response ? QString::fromUtf8(body) : Gbk::Decode(body);
 }
 
-void THTTPtask::HttpPost(const QString& url, QStringList& fields) {
+void THTTPtask::HttpPost(const QString& url, const QStringList& fields) {
     Response.clear();
     const QByteArray body = Request("hmPost", url, fields);
     Response = Gbk::Decode(body);

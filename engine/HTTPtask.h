@@ -59,7 +59,7 @@ class THTTPtask : public TThreadTask {
 
     // The requests, for the job's own code on the worker thread (the blog clients among it).
     void HttpGet(const QString& url);
-    void HttpPost(const QString& url, QStringList& fields);
+    void HttpPost(const QString& url, const QStringList& fields);
 
   protected:
     void Run() override;
@@ -69,7 +69,7 @@ class THTTPtask : public TThreadTask {
     virtual void Note(const QString& line) { (void)line; }
 
   private:
-    QByteArray Request(const QByteArray& method, const QString& url, QStringList& fields);
+    QByteArray Request(const QByteArray& method, const QString& url, const QStringList& fields);
 
     std::mutex m_clientLock;  // guards m_client against Abort from the window thread
     // Set by Abort: the task sends no further request, also when Abort came before the client

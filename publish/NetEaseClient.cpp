@@ -73,13 +73,15 @@ qint64 PublishTime(const QDateTime& localTime) {
 }
 
 QStringList PostForm(const QString& title, const QString& body, qint64 publishTime) {
-    const QString query =
-        "&title=" + title + "&cls=" + PublishTexts::kPostClass +
+    // The title is a field of its own, whatever it holds; the empty field before it makes the
+    // "&&title=" the blog reads.
+    const QString rest =
+        "cls=" + QString(PublishTexts::kPostClass) +
         "&allowview=-100&tag=&trackbackurl=&abstract=&openMore=0&bid=&oldtitle=&refurl="
         "&origPublishState=1&origValidState=0&origAccess=-100&origTags=&origClassId=-1&clsName="
         "&absGen=&absSysGen=1&processedTag=&permalink=&circleIds=&commentCount=0&publishTime=" +
         QString::number(publishTime) + "&embedPhotoIds=";
-    return QStringList{"HEContent=" + body} + SplitText(query, "&");
+    return QStringList{"HEContent=" + body, "", "title=" + title} + SplitText(rest, "&");
 }
 
 bool PostSucceeded(bool requestOk, const QString& response) {

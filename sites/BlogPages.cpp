@@ -72,8 +72,10 @@ std::string PercentDecode(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
@@ -105,32 +107,6 @@ std::string Field(const std::vector<std::pair<std::string, std::string>>& fields
         }
     }
     return {};
-}
-
-std::vector<std::pair<std::string, std::string>> RawFormFields(const std::string& body) {
-    auto decode = [](const std::string& text) {
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i) {
-            if (text.compare(i, 3, "%25") == 0) {
-                out += '%';
-                i += 2;
-            } else if (text.compare(i, 3, "%26") == 0) {
-                out += '&';
-                i += 2;
-            } else {
-                out += text[i];
-            }
-        }
-        return out;
-    };
-    std::vector<std::pair<std::string, std::string>> fields;
-    for (const std::string& piece : Split(body, '&')) {
-        const size_t equals = piece.find('=');
-        fields.emplace_back(
-            decode(piece.substr(0, equals)),
-            equals == std::string::npos ? std::string() : decode(piece.substr(equals + 1)));
-    }
-    return fields;
 }
 
 std::string GbkToUtf8(const std::string& bytes) {

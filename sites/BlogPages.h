@@ -38,15 +38,14 @@ class TBlogStore {
     std::map<std::string, std::vector<TPost>> m_posts;
 };
 
-// "%XX" sequences decoded to bytes; a "+" stays a "+".
+// A form's text decoded the standard way: "+" as a blank, "%XX" sequences as bytes.
 std::string PercentDecode(const std::string& text);
-// The fields of a body "a=1&b=2" in their order, names and values percent-decoded once.
+// The fields of a body "a=1&b=2" in their order, names and values decoded the standard way, as
+// a web server reads a form.
 std::vector<std::pair<std::string, std::string>> FormFields(const std::string& body);
 // The first field of that name, "" when absent.
 std::string Field(const std::vector<std::pair<std::string, std::string>>& fields,
                   const std::string& name);
-// The raw form's fields: "%25" and "%26" are the only escapes it knows.
-std::vector<std::pair<std::string, std::string>> RawFormFields(const std::string& body);
 
 std::string GbkToUtf8(const std::string& bytes);
 std::string Md5Hex(const std::string& bytes);

@@ -4,7 +4,8 @@
 // attribute forms the client strips, and one "cREMloginname" cookie it must not send back; the
 // control host knows a session only by those cookies and a post only with the session's token.
 // The demo account logs in with the demo password only; any other user with any password but
-// the wrong one. Settings: "sina.loginfail" = "1" refuses every log-in, "sina.postfail" = "1"
+// the wrong one, or only with P when "sina.password.USER" = P. Settings: "sina.loginfail" = "1"
+// refuses every log-in, "sina.postfail" = "1"
 // refuses every post, "sina.failattempts" = N refuses the first N post attempts of the server's
 // life, "blog.delayms" delays every answer, "sina.cutafterpost" = "1" takes the post and then
 // breaks its answer off after the saved mark.
@@ -64,11 +65,13 @@ void AddSinaPages(SitesServer& server) {
             const std::string user = Field(fields, "loginname");
             const std::string password = Field(fields, "passcode");
             const bool demo = user == BlogPages::kSinaDemoUser;
+            const std::string own = server.Setting("sina.password." + user);
             const bool accepted =
                 server.Setting("sina.loginfail") != "1" && Field(fields, "act") == "1" &&
                 !user.empty() &&
-                (demo ? password == BlogPages::kDemoPassword
-                      : !password.empty() && password != BlogPages::kWrongPassword);
+                (demo           ? password == BlogPages::kDemoPassword
+                 : !own.empty() ? password == own
+                                : !password.empty() && password != BlogPages::kWrongPassword);
             if (!accepted) {
                 r.set_content(
                     "<html><script>alert(\"登录名或密码错误\");"
@@ -115,7 +118,7 @@ void AddSinaPages(SitesServer& server) {
             BlogPages::Delay(server);
             const std::string session = BlogPages::CookieValue(q, kSessionCookie);
             const std::string user = store->UserOf(session);
-            const auto fields = BlogPages::RawFormFields(q.body);
+            const auto fields = BlogPages::FormFields(q.body);
             if (q.method != "POST" || user.empty()) {
                 r.set_content(Json("A00004", "请先登录"), "text/html; charset=utf-8");
                 return;

@@ -3,26 +3,10 @@
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
 
-namespace {
+#include <utility>
+#include <vector>
 
-TEST(UrlEncode, Bytes) {
-    struct Case {
-        QByteArray in;
-        QByteArray out;
-    } cases[] = {
-        {"a b&", "a%20b"},
-        {"[x]", "%5Bx%5D"},
-        {Gbk::Encode("中"), "%D6%D0"},
-        {"", ""},
-        {"&", ""},
-        {"a=1&b=+/~", "a=1&b=+/~"},
-        {"#%*<>", "%23%25%2A%3C%3E"},
-        {"\t\x7f", "%09\x7f"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FormBody::UrlEncodeBytes(c.in), c.out) << c.in.constData();
-    }
-}
+namespace {
 
 TEST(UrlEncode, Plus) {
     struct Case {
@@ -40,24 +24,66 @@ TEST(UrlEncode, Plus) {
     }
 }
 
-TEST(PostBody, ThreeModes) {
-    EXPECT_EQ(FormBody::RawBody({"a=1%", "b=x&y"}), "a=1%25&b=x%26y");
+// A form as a web server reads it: "&" between fields, the name up to the first "=", "+" as a
+// blank, "%XX" as a byte; the values then read in the form's code page.
+std::vector<std::pair<QString, QString>> Decoded(const QByteArray& body, bool gbk) {
+    std::vector<std::pair<QString, QString>> fields;
+    for (const QByteArray& piece : body.split('&')) {
+        const qsizetype eq = piece.indexOf('=');
+        auto decode = [gbk](QByteArray text) {
+            text.replace('+', ' ');
+            const QByteArray bytes = QByteArray::fromPercentEncoding(text);
+            return gbk ? Gbk::Decode(bytes) : QString::fromUtf8(bytes);
+        };
+        fields.emplace_back(decode(eq < 0 ? piece : piece.left(eq)),
+                            eq < 0 ? QString() : decode(piece.mid(eq + 1)));
+    }
+    return fields;
+}
+
+// What the user typed is what a standard decoder reads, in each of the three modes.
+TEST(PostBody, AStandardDecoderReadsWhatWasTyped) {
+    const QString typed[] = {
+        "a%b",           "a%25b",    "a&b",      "a&amp;b", "a+b", "a=b", "a\r\nb\n",
+        "  blank ends ", "#*<>[]/?", "中文标题", "a%2Bb",   "&&&", "",    "~!$'()@_-.",
+    };
+    using Body = QByteArray (*)(const QStringList&);
+    const struct {
+        const char* Name;
+        Body Make;
+        bool Gbk;
+    } modes[] = {{"default", &FormBody::DefaultBody, false},
+                 {"raw", &FormBody::RawBody, false},
+                 {"gbk", &FormBody::GbkBody, true}};
+    for (const auto& mode : modes) {
+        for (const QString& value : typed) {
+            const QByteArray body = mode.Make({"first=1", "v=" + value, "last=" + value});
+            const auto fields = Decoded(body, mode.Gbk);
+            ASSERT_EQ(fields.size(), 3u) << mode.Name << ": " << body.constData();
+            EXPECT_EQ(fields[1].first, "v") << mode.Name;
+            EXPECT_EQ(fields[1].second, value) << mode.Name << ": " << body.constData();
+            EXPECT_EQ(fields[2].second, value) << mode.Name << ": " << body.constData();
+        }
+    }
+    // A character GBK lacks reaches a GBK form as the reference a browser sends for it.
+    const auto fields = Decoded(FormBody::GbkBody({"t=笑😀"}), true);
+    EXPECT_EQ(fields[0].second, "笑&#128512;");
+    EXPECT_EQ(Decoded(FormBody::DefaultBody({"t=笑😀"}), false)[0].second, "笑😀");
+    EXPECT_EQ(Decoded(FormBody::RawBody({"t=笑😀"}), false)[0].second, "笑😀");
+}
+
+// The bytes of plain values stay as the blogs have always received them: field order, an
+// empty field as "&&", GBK where the form is GBK.
+TEST(PostBody, PlainValuesKeepTheirLayout) {
+    EXPECT_EQ(FormBody::RawBody({"a=1", "b=x y"}), "a=1&b=x y");
     EXPECT_EQ(FormBody::RawBody({"", "b=2"}), "b=2");
     EXPECT_EQ(FormBody::RawBody({"t=中"}), "t=中");
-    EXPECT_EQ(FormBody::GbkBody({"c=a&b", "t=x&y"}), "c=a%26b&t=x%2526y");
-    EXPECT_EQ(FormBody::GbkBody({"title=中 文", "body=<p>"}), "title=%D6%D0%20%CE%C4&body=%3Cp%3E");
+    EXPECT_EQ(FormBody::GbkBody({"HEContent=<p>x</p>", "", "title=中 文", "cls=1"}),
+              "HEContent=%3Cp%3Ex%3C/p%3E&&title=%D6%D0%20%CE%C4&cls=1");
     EXPECT_EQ(FormBody::GbkBody({}), "");
-
-    QStringList fields = {"v=50%"};
-    EXPECT_EQ(FormBody::DefaultBody(fields), "v=50%2525");
-    EXPECT_EQ(fields, QStringList({"v=50%25"}));
-
-    fields = {"a=x y", "b=中", "c=p&q", "flag", "d=#1=2"};
-    EXPECT_EQ(FormBody::DefaultBody(fields), "a=x%20y&b=%E4%B8%AD&c=p%2526q&flag&d=%231=2");
-    EXPECT_EQ(fields[2], "c=p%26q");
-
-    fields = {" a=1 "};
-    EXPECT_EQ(FormBody::DefaultBody(fields), "a=1%20") << "only the ends of the whole are trimmed";
+    EXPECT_EQ(FormBody::DefaultBody({"callCount=1", "page=/", "c0-param0=string:demo163"}),
+              "callCount=1&page=/&c0-param0=string:demo163");
+    EXPECT_EQ(FormBody::DefaultBody({"a=x y", "b=中", "flag"}), "a=x%20y&b=%E4%B8%AD&flag");
 }
 
 }  // namespace

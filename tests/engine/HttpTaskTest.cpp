@@ -201,11 +201,11 @@ TEST_F(HttpTaskTest, PostBodiesOnTheWire) {
         QStringList fields;
         std::string body;
     } cases[] = {
-        {false, false, {"v=50%"}, "v=50%2525"},
+        {false, false, {"v=50%"}, "v=50%25"},
         {false, false, {"a=中 文", "b=1"}, "a=%E4%B8%AD%20%E6%96%87&b=1"},
         {false, true, {"a=1%", "b=x&y"}, "a=1%25&b=x%26y"},
         {false, true, {"", "b=2"}, "b=2"},
-        {true, false, {"c=a&b", "t=x&y"}, "c=a%26b&t=x%2526y"},
+        {true, false, {"c=a&b", "t=x&y+1"}, "c=a%26b&t=x%26y%2B1"},
         {true, false, {"t=中"}, "t=%D6%D0"},
         {true, true, {"t=中"}, "t=%D6%D0"},
     };

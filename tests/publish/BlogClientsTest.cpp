@@ -68,13 +68,12 @@ TEST(NetEaseClientTest, PublishTimeCountsFromLocal1970At8) {
               1262304000005LL);
 }
 
-TEST(NetEaseClientTest, PostFormSplitsTheQueryAtEveryAmpersand) {
+TEST(NetEaseClientTest, PostFormKeepsTheTitleWholeAfterAnEmptyField) {
     const QStringList form = NetEaseClient::PostForm("a&b", "<p>x&y</p>", 42);
     const QStringList expected = {
         "HEContent=<p>x&y</p>",
         "",
-        "title=a",
-        "b",
+        "title=a&b",
         "cls=zby_232163355411176161416802456311323539220892700641325",
         "allowview=-100",
         "tag=",

@@ -294,6 +294,31 @@ TEST_F(PublishRunTest, ASinaAccountWaitsBeforeEachArticleAndPostsARawForm) {
     EXPECT_NE(page->body.find("A&amp;B 100%"), std::string::npos);
 }
 
+// Titles, bodies and passwords with the characters a form gives a meaning to reach both blogs
+// as they were typed; the stand-ins read forms as a web server does.
+TEST_F(PublishRunTest, WhatWasTypedReachesTheBlogsAsTyped) {
+    const QString password = "p%25&q+r=s 中";
+    sites.SetSetting("sina.password.carol", password.toStdString());
+    const qint64 carol = AddAccount(1, "carol", password);
+    const qint64 dave = AddAccount(0, "dave", "secret");
+    const QString title = "A&B+C 100% &amp; x=y";
+    const qint64 article = AddArticle(title, "正文+加号&和号%25百分号");
+    Publish();
+    EXPECT_EQ(Marks(carol), std::set<qint64>({article})) << Log().join('\n').toStdString();
+    EXPECT_EQ(Marks(dave), std::set<qint64>({article})) << Log().join('\n').toStdString();
+    httplib::Client client("127.0.0.1", sites.Port());
+    for (const auto& [host, path] :
+         {std::pair<std::string, std::string>{"blog.sina.com.cn", "/carol"},
+          {"dave.blog.163.com", "/"}}) {
+        const auto page = client.Get(path, {{"Host", host}});
+        ASSERT_TRUE(page) << host;
+        EXPECT_NE(page->body.find("<h2 class=\"title\">A&amp;B+C 100% &amp;amp; x=y</h2>"), std::string::npos)
+            << host << ": " << page->body;
+        EXPECT_NE(page->body.find("正文+加号&和号%25百分号"), std::string::npos)
+            << host << ": " << page->body;
+    }
+}
+
 TEST_F(PublishRunTest, AFailedLoginReportsItsBeginningAndItsFailureOnly) {
     struct Case {
         int type;
