@@ -11,7 +11,11 @@ function(veltro_layer name)
     add_library(veltro_${name} STATIC ${LAYER_SOURCES})
     target_include_directories(veltro_${name} PRIVATE ${CMAKE_BINARY_DIR}/layers/${name})
     target_link_libraries(veltro_${name} PUBLIC ${LAYER_LINKS})
-    veltro_closure(veltro_${name})
+    # The sanitizers' runtime is linked into programs only, so a sanitized shared library
+    # leaves its symbols undefined: the fuzzing build has no closures.
+    if(NOT VELTRO_FUZZ)
+        veltro_closure(veltro_${name})
+    endif()
 endfunction()
 
 # The include folder of a layer: links to the folders and single headers it may use.

@@ -12,7 +12,8 @@ constexpr int kContentOptions = TPattern::CaseInsensitive | TPattern::MultiLine 
 
 }  // namespace
 
-TArticlePageReport::TResult TArticlePageTask::Classify(QString page) const {
+TArticlePageReport::TResult TArticlePageTask::Read(QString page, const QString& contentPattern,
+                                                   QString& content) {
     using TResult = TArticlePageReport::TResult;
     // The page is handed on rather than copied: at most two copies of it live at once.
     const bool blank = std::all_of(page.cbegin(), page.cend(), [](QChar c) { return c.isSpace(); });
@@ -21,18 +22,28 @@ TArticlePageReport::TResult TArticlePageTask::Classify(QString page) const {
     }
     QByteArray utf8 = page.toUtf8();
     page = QString();
-    QString content = TPattern::Cached(Shared.ContentPattern, kContentOptions).FirstGroupUtf8(utf8);
+    content = TPattern::Cached(contentPattern, kContentOptions).FirstGroupUtf8(utf8);
     utf8 = QByteArray();
     if (content.isEmpty()) {
         return TResult::Missing;
     }
     for (const QString& signature : CollectTexts::AffiliateSignatures()) {
         if (content.contains(signature, Qt::CaseSensitive)) {
+            content.clear();
             return TResult::Affiliate;
         }
     }
-    TextFile::Write(TextFile::ArticlePath(Job.AId), std::move(content).trimmed());
     return TResult::Stored;
+}
+
+TArticlePageReport::TResult TArticlePageTask::Classify(QString page) const {
+    QString content;
+    const TArticlePageReport::TResult result =
+        Read(std::move(page), Shared.ContentPattern, content);
+    if (result == TArticlePageReport::TResult::Stored) {
+        TextFile::Write(TextFile::ArticlePath(Job.AId), std::move(content).trimmed());
+    }
+    return result;
 }
 
 void TArticlePageTask::Process() {

@@ -36,6 +36,10 @@ class TArticlePageTask : public TJob<TArticlePage, TArticlePageSettings, TArticl
     // The result for a fetched page; writes the file when Stored. Raises StoreError when the
     // file cannot be written, TPatternError when the pattern gave up.
     TArticlePageReport::TResult Classify(QString page) const;
+    // What a fetched page holds, without writing anything: Missing, Affiliate, or Stored with
+    // the text to keep in content. Raises TPatternError when the pattern gave up.
+    static TArticlePageReport::TResult Read(QString page, const QString& contentPattern,
+                                            QString& content);
 
   protected:
     void Process() override;

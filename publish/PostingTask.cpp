@@ -26,8 +26,7 @@ constexpr int kPauseSliceMs = 250;
 
 }  // namespace
 
-void TPostingTask::Report(TPostReport::TStep step, const QString& text, bool success,
-                          bool recorded) {
+void TPostingTask::Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded) {
     Hand(TPostReport{step, Job.BlogUserName, text, success, recorded});
 }
 
@@ -81,13 +80,13 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
     try {
         attempt = PostingMarks::Claim(store, article.AId, Job.UId, Job.BlogType, article.ATitle);
     } catch (const std::exception& e) {
-        Report(TStep::Unclaimed,
-               article.ATitle + PublishTexts::kFieldSeparator + QString::fromUtf8(e.what()), false,
-               false);
+        Tell(TStep::Unclaimed,
+             article.ATitle + PublishTexts::kFieldSeparator + QString::fromUtf8(e.what()), false,
+             false);
         return TPostEnd::StopAccount;
     }
     if (!attempt) {
-        Report(TStep::Elsewhere, article.ATitle, false);
+        Tell(TStep::Elsewhere, article.ATitle, false);
         return TPostEnd::Skipped;
     }
     TPostOutcome outcome;
@@ -96,8 +95,8 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
         const PostBody::TPost post = PostBody::Build(
             Shared.RCode, PostBody::DrawProducts(store, Shared.ProductNum), article.ATitle, text,
             rewriting, [this, &article](const QString& word) {
-                Report(word == PublishTexts::kTextLinks ? TStep::TextLinks : TStep::SimilarWords,
-                       article.ATitle, true);
+                Tell(word == PublishTexts::kTextLinks ? TStep::TextLinks : TStep::SimilarWords,
+                     article.ATitle, true);
             });
         title = post.Title;
         outcome = netEase ? NetEaseClient::Post(*this, Job.BlogUserName, post.Title, post.Body)
@@ -130,14 +129,14 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
         }
     }
     if (outcome.Kind == TPostOutcome::TKind::Unknown) {
-        Report(TStep::Unknown, title + PublishTexts::kFieldSeparator + outcome.Reason, false,
-               unrecorded.isEmpty());
+        Tell(TStep::Unknown, title + PublishTexts::kFieldSeparator + outcome.Reason, false,
+             unrecorded.isEmpty());
     } else {
-        Report(TStep::Post, title, outcome.Posted(), unrecorded.isEmpty());
+        Tell(TStep::Post, title, outcome.Posted(), unrecorded.isEmpty());
     }
     if (!unrecorded.isEmpty()) {
         // The claim stays as it was written: the pair is never posted again by itself.
-        Report(TStep::Unmarked, title + PublishTexts::kFieldSeparator + unrecorded, false, false);
+        Tell(TStep::Unmarked, title + PublishTexts::kFieldSeparator + unrecorded, false, false);
         return TPostEnd::StopAccount;
     }
     return TPostEnd::Posted;
@@ -164,11 +163,11 @@ void TPostingTask::Process() {
         return;
     }
     const QString& user = Job.BlogUserName;
-    Report(TStep::BeginLogin, service, false);
+    Tell(TStep::BeginLogin, service, false);
     const bool loggedIn = netEase ? NetEaseClient::Login(*this, user, Job.BlogPassWord)
                                   : SinaClient::Login(*this, user, Job.BlogPassWord);
     // A blog that could not be reached is not a wrong password.
-    Report(!loggedIn && LastUnreachable ? TStep::Unreachable : TStep::Login, service, loggedIn);
+    Tell(!loggedIn && LastUnreachable ? TStep::Unreachable : TStep::Login, service, loggedIn);
     if (!loggedIn) {
         return;
     }
@@ -190,14 +189,14 @@ void TPostingTask::Process() {
         try {
             text = PostBody::ArticleText(article.AId);
         } catch (const std::exception& e) {
-            Report(TStep::TextMissing,
-                   article.ATitle + "（编号 " + QString::number(article.AId) + "，" +
-                       QString::fromUtf8(e.what()) + "）",
-                   false);
+            Tell(TStep::TextMissing,
+                 article.ATitle + "（编号 " + QString::number(article.AId) + "，" +
+                     QString::fromUtf8(e.what()) + "）",
+                 false);
             continue;
         }
         if (sina) {
-            Report(TStep::Wait, QString::number(Shared.SinaWaitMs / 1000.0), true);
+            Tell(TStep::Wait, QString::number(Shared.SinaWaitMs / 1000.0), true);
             if (!Pause(Shared.SinaWaitMs)) {
                 break;
             }

@@ -79,7 +79,7 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
     // Enters an article's post, unless Stop came first.
     bool BeginPost();
     void EndPost();
-    void Report(TPostReport::TStep step, const QString& text, bool success, bool recorded = true);
+    void Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded = true);
 
     std::mutex m_stopLock;
     std::condition_variable m_stopSignal;

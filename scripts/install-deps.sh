@@ -5,7 +5,8 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config git
 qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite
 libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev libgtest-dev libsqlite3-dev sqlite3
-curl xvfb xauth fonts-wqy-microhei libgl1-mesa-dri qt6-translations-l10n"
+curl xvfb xauth fonts-wqy-microhei libgl1-mesa-dri qt6-translations-l10n
+clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do
