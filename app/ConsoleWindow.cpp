@@ -28,8 +28,11 @@ void TConsoleWindow::ShowSystemError() {
 void TConsoleWindow::ShowProgress(TLog, const TRunProgress& progress) {
     if (!progress.Active) {
         m_lastProgressMs = 0;
-        const QString unknown =
+        QString unknown =
             progress.Unknown > 0 ? QString("，结果未知 %1").arg(progress.Unknown) : QString();
+        if (progress.Retried > 0) {
+            unknown += QString("，重试 %1 次").arg(progress.Retried);
+        }
         std::fprintf(stderr, "%s\n",
                      qPrintable(QString("完成 %1 / %2，成功 %3，失败 %4%5，用时 %6 秒")
                                     .arg(progress.Done)

@@ -86,3 +86,16 @@ int ExitStatus(int signal, int otherwise) {
 }
 
 }  // namespace HeadlessRun
+
+std::optional<int> RetryCount(const QString& text, QString& error) {
+    if (text.isEmpty()) {
+        return 2;
+    }
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok);
+    if (!ok || count < 0 || count > 10) {
+        error = "--retries 要写 0 到 10 的次数，而不是 " + text;
+        return std::nullopt;
+    }
+    return count;
+}

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QString>
 #include <functional>
+#include <optional>
 
 class TConsoleWindow;
 class TRun;
@@ -20,3 +22,6 @@ int Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
 int ExitStatus(int signal, int otherwise);
 
 }  // namespace HeadlessRun
+
+// The value of --retries (0 to 10; 2 when empty), or nothing with the error set.
+std::optional<int> RetryCount(const QString& text, QString& error);

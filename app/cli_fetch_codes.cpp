@@ -16,9 +16,17 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
     QString group;
     QString cookie;
     QString cookieFile;
+    QString retries;
+    bool retryFailed = false;
     for (qsizetype i = 0; i < args.size(); i += 2) {
         const QString& name = args[i];
-        if (name != "--group" && name != "--cookie" && name != "--cookie-file") {
+        if (name == "--retry-failed") {
+            retryFailed = true;
+            --i;
+            continue;
+        }
+        if (name != "--group" && name != "--cookie" && name != "--cookie-file" &&
+            name != "--retries") {
             error = "未知的参数 " + name;
             return 2;
         }
@@ -26,7 +34,14 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
             error = name + " 缺少值";
             return 2;
         }
-        (name == "--group" ? group : name == "--cookie" ? cookie : cookieFile) = args[i + 1];
+        (name == "--group"     ? group
+         : name == "--cookie"  ? cookie
+         : name == "--retries" ? retries
+                               : cookieFile) = args[i + 1];
+    }
+    const std::optional<int> retryCount = RetryCount(retries, error);
+    if (!retryCount) {
+        return 2;
     }
     if (group.isEmpty()) {
         error = "缺少 --group";
@@ -71,8 +86,13 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
             error = QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(gid);
             return 2;
         }
+        if (retryFailed) {
+            std::printf("%s\n", qPrintable(QString("已将 %1 个失败的商品重新设为未处理")
+                                               .arg(Products::RetryFailed(store, gid))));
+        }
         TConsoleWindow window;
         TCodeFetchRun run(window, store);
+        run.Retries = *retryCount;
         const int stoppedBy =
             HeadlessRun::Execute(app, window, run,
                                  // The force-update box of the browser tab starts ticked.

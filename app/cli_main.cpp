@@ -16,6 +16,7 @@
 #include "collect/CollectRun.h"
 #include "engine/ThreadTask.h"
 #include "store/AppFolder.h"
+#include "store/Articles.h"
 #include "store/Groups.h"
 #include "store/Products.h"
 #include "store/Rules.h"
@@ -36,13 +37,17 @@ struct TCommand {
 const TCommand kCommands[] = {
     {"collect",
      "veltro-cli [选项] collect --group 分组编号 --keyword 关键字 [--start 起始页] [--end 结束页]\n"
-     "    按关键字采集文章到分组（页码 1 到 1000，默认 1）；Ctrl-C 停止采集。\n"},
+     "          [--retry-failed] [--retries 次数]\n"
+     "    按关键字采集文章到分组（页码 1 到 1000，默认 1）；Ctrl-C 停止采集。\n"
+     "    --retry-failed 先把分组里处理失败的文章重新设为未处理，再采集。\n"},
     {"fetch-codes",
      "veltro-cli [选项] fetch-codes --group 分组编号 --cookie-file 文件（- 为标准输入）\n"
+     "          [--retry-failed] [--retries 次数]\n"
      "    Cookie 文件里是淘宝客登录后浏览器里的 Cookie；也可以用 --cookie Cookie 文字，\n"
      "    但那样其他用户能在进程列表里看到它。\n"
      "    为分组里未处理的商品获取推广链接、HTML代码和商品描述，\n"
-     "    与“开始分析并处理”分析完列表后的处理相同；Ctrl-C 停止处理。\n"},
+     "    与“开始分析并处理”分析完列表后的处理相同；Ctrl-C 停止处理。\n"
+     "    --retry-failed 先把分组里处理失败的商品重新设为未处理（例如 Cookie 过期之后）。\n"},
     {"generate",
      "veltro-cli [选项] generate --title 标题 --rule 规则编号 --group 分组编号 --products "
      "商品编号,商品编号,...\n"
@@ -54,6 +59,7 @@ const TCommand kCommands[] = {
      "veltro-cli [选项] publish --group 分组编号 --rule 规则编号 [--posts 文章数] [--products "
      "商品数]\n"
      "          [--no-xjc] [--no-wzl] [--in-order] [--sina-wait 秒] [--netease-pause 秒]\n"
+     "          [--same-group] [--retries 次数]\n"
      "    用分组里启用的博客帐号发布文章（每个帐号文章数默认 2，每篇商品数默认 8，1 到 1000；\n"
      "    默认相近词替换、文字链都启用，随机顺序；新浪博客每篇前等 60 秒，网易博客每篇后停 5 "
      "秒）；\n"
@@ -84,6 +90,8 @@ void PrintUsage(std::FILE* to, const QString& command = {}) {
         std::fputs(
             "选项：--data-dir 数据文件夹   --sites 主机:端口（外部网站改由该地址提供）\n"
             "      --version   --help（也可以写 -h 或 help；命令后加 --help 只看该命令）\n"
+            "--retries 次数：连接失败、服务器错误（5xx）或请求过多（429）的网页请求再试几次\n"
+            "      （0 到 10，默认 2，每次等得更久）；发布的文章从不自动重发。\n"
             "退出状态：0 完成；1 数据库出错，\n"
             "          或者 collect、fetch-codes 中有记录失败、未能保存、网站无法连接，\n"
             "          或者 publish 中有文章发布失败、结果未知或未能记录；\n"
@@ -133,10 +141,16 @@ std::optional<qint64> Number(const QString& text) {
     return ok && value > 0 ? std::optional<qint64>(value) : std::nullopt;
 }
 
-int Collect(QCoreApplication& app, const QStringList& args) {
+int Collect(QCoreApplication& app, QStringList args) {
     QString error;
-    const auto options = Options(args, {"--group", "--keyword", "--start", "--end"}, error);
+    const bool retryFailed = args.removeAll("--retry-failed") > 0;
+    const auto options =
+        Options(args, {"--group", "--keyword", "--start", "--end", "--retries"}, error);
     if (!options) {
+        return Usage(error, "collect");
+    }
+    const std::optional<int> retries = RetryCount(options->value("--retries"), error);
+    if (!retries) {
         return Usage(error, "collect");
     }
     if (!options->contains("--group")) {
@@ -172,8 +186,17 @@ int Collect(QCoreApplication& app, const QStringList& args) {
         return StoreFailed(e);
     }
 
+    if (retryFailed) {
+        try {
+            std::printf("%s\n", qPrintable(QString("已将 %1 篇失败的文章重新设为未处理")
+                                               .arg(Articles::RetryFailed(store, *group))));
+        } catch (const StoreError& e) {
+            return StoreFailed(e);
+        }
+    }
     TConsoleWindow window;
     TCollectRun run(window, store);
+    run.Retries = *retries;
     const int stoppedBy = HeadlessRun::Execute(app, window, run, [&] {
         run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
     });

@@ -23,13 +23,17 @@ constexpr int kMostPauseSeconds = 24 * 3600;
 }  // namespace
 
 int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
-    const QStringList flags = {"--no-xjc", "--no-wzl", "--in-order"};
-    const QStringList valued = {"--group",    "--rule",      "--posts",
-                                "--products", "--sina-wait", "--netease-pause"};
+    const QStringList flags = {"--no-xjc", "--no-wzl", "--in-order", "--same-group"};
+    const QStringList valued = {"--group",     "--rule",          "--posts",  "--products",
+                                "--sina-wait", "--netease-pause", "--retries"};
     QMap<QString, QString> values;
     TPublishRun::TInputs inputs;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& name = args[i];
+        if (name == "--same-group") {
+            inputs.SameGroup = true;
+            continue;
+        }
         if (flags.contains(name)) {
             (name == "--no-xjc"   ? inputs.IsXjc
              : name == "--no-wzl" ? inputs.IsWzl
@@ -76,6 +80,10 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
             *n.target = *value * n.scale;
         }
     }
+    const std::optional<int> retries = RetryCount(values.value("--retries"), error);
+    if (!retries) {
+        return 2;
+    }
     const std::optional<int> group = WholeNumber(values["--group"], 1, INT_MAX);
     if (!group) {
         error = "--group 要写分组编号，而不是 " + values["--group"];
@@ -102,6 +110,7 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
 
         TConsoleWindow window;
         TPublishRun run(window, store);
+        run.Retries = *retries;
         const int stoppedBy = HeadlessRun::Execute(app, window, run, [&] { run.Start(inputs); });
         // 1: a post failed, is unknown or could not be recorded, or the run could not start.
         const bool problems =

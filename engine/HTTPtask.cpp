@@ -3,8 +3,83 @@
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
 
+#include <QDeadlineTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QUrl>
+#include <algorithm>
+#include <chrono>
 #include <utility>
+
+namespace {
+
+// VELTRO_RETRY_BASE_MS shortens the waits of a whole program (the tests' child programs).
+int InitialRetryBaseMs() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("VELTRO_RETRY_BASE_MS", &ok);
+    return ok && ms >= 0 ? ms : 1000;
+}
+
+std::atomic<int> gRetryBaseMs{InitialRetryBaseMs()};
+constexpr int kMostRetryWaitMs = 60000;
+constexpr int kWaitSliceMs = 50;
+
+// Why a GET is worth trying again, or empty when it is not: only failures that say nothing
+// of the page (a connection refused or dropped before any answer, a server error, too many
+// requests). A time-out has waited long enough already; an answer that came is never
+// second-guessed.
+QString TransientReason(const THttpClient::Result& result) {
+    if (result.Aborted || !result.RefusedRedirect.isEmpty()) {
+        return {};
+    }
+    if (result.Dropped && result.Partial.isEmpty()) {
+        return "连接失败";
+    }
+    if (result.Status == 429 || (result.Status >= 500 && result.Status <= 599)) {
+        return "状态 " + QString::number(result.Status);
+    }
+    return {};
+}
+
+// The wait before the given retry (1, 2, ...): the answer's Retry-After in seconds when it
+// names one, else the base doubled for each earlier retry plus up to half of that again.
+int RetryWaitMs(int retry, const THttpClient::Result& result, int baseMs) {
+    for (const QByteArray& line : result.Headers) {
+        if (line.toLower().startsWith("retry-after:")) {
+            bool ok = false;
+            const int seconds = line.mid(12).trimmed().toInt(&ok);
+            if (ok && seconds >= 0) {
+                return std::min(seconds, kMostRetryWaitMs / 1000) * 1000;
+            }
+        }
+    }
+    const qint64 doubled = qint64{baseMs} << std::min(retry - 1, 10);
+    const qint64 jitter =
+        doubled > 0 ? QRandomGenerator::global()->bounded(doubled / 2 + 1) : qint64{0};
+    return static_cast<int>(std::min<qint64>(doubled + jitter, kMostRetryWaitMs));
+}
+
+}  // namespace
+
+void THTTPtask::SetRetryBaseMs(int ms) {
+    gRetryBaseMs = std::max(ms, 0);
+}
+
+int THTTPtask::RetryBaseMs() {
+    return gRetryBaseMs;
+}
+
+bool THTTPtask::WaitToRetry(int ms) {
+    QDeadlineTimer wait(ms);
+    while (!m_cancelled && !Terminated()) {
+        if (wait.hasExpired()) {
+            return true;
+        }
+        QThread::msleep(
+            static_cast<unsigned long>(std::clamp<qint64>(wait.remainingTime(), 1, kWaitSliceMs)));
+    }
+    return false;
+}
 
 void THTTPtask::Run() {
     {
@@ -63,6 +138,19 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url,
             return {};
         }
         THttpClient::Result result = client->Perform(request);
+        for (int retry = 1; request.Method == "GET" && retry <= Retries; ++retry) {
+            const QString reason = TransientReason(result);
+            if (reason.isEmpty() || m_cancelled || Terminated()) {
+                break;
+            }
+            const int waitMs = RetryWaitMs(retry, result, RetryBaseMs());
+            Retrying(
+                QString(kRetrying).arg(reason).arg(waitMs / 1000.0, 0, 'f', 1).arg(retry).arg(url));
+            if (!WaitToRetry(waitMs)) {
+                break;
+            }
+            result = client->Perform(request);
+        }
         LastAborted = result.Aborted || (!result.Ok && Terminated());
         LastUnreachable = result.Unreachable;
         LastOk = result.Ok;

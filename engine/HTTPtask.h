@@ -18,6 +18,10 @@ class THTTPtask : public TThreadTask {
     // The decoded body of the last request.
     QString Response;
     int ReadTimeout = 50000;
+    // How often a GET is tried again after a transient failure: a connection refused, reset or
+    // closed before any answer, or a 5xx or 429 answer. Each retry waits longer (exponentially, with
+    // jitter, or as the answer's Retry-After says, up to a minute); Stop ends the wait.
+    int Retries = 2;
     QString CookieText;
     QString Referer;
     QString HostHeader;
@@ -48,6 +52,12 @@ class THTTPtask : public TThreadTask {
 
     // The log line of a refused redirect.
     static constexpr char kRedirectRefused[] = "请求被转向其他网站，已拒绝：";
+    // The log line of a retry: the reason, then the wait, then the address.
+    static constexpr char kRetrying[] = "请求暂时失败（%1），%2 秒后重试第 %3 次：%4";
+
+    // The first retry's wait before its jitter; each later one doubles it (tests shorten it).
+    static void SetRetryBaseMs(int ms);
+    static int RetryBaseMs();
 
     void Abort() override;
 
@@ -67,9 +77,13 @@ class THTTPtask : public TThreadTask {
     virtual void Process() = 0;
     // A request was refused where a redirect led: the job says so in its run's log.
     virtual void Note(const QString& line) { (void)line; }
+    // A request is about to be tried again: the job tells its run, which logs and counts it.
+    virtual void Retrying(const QString& line) { Note(line); }
 
   private:
     QByteArray Request(const QByteArray& method, const QString& url, const QStringList& fields);
+    // Waits before a retry; false when Stop or Abort came meanwhile.
+    bool WaitToRetry(int ms);
 
     std::mutex m_clientLock;  // guards m_client against Abort from the window thread
     // Set by Abort: the task sends no further request, also when Abort came before the client

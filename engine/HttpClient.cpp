@@ -277,6 +277,9 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     result.Unreachable = !result.Ok && !result.Aborted &&
                          (timedOut || transport || (result.Status == 0 && code != CURLE_OK) ||
                           (result.Status == 0 && failed));
+    result.Dropped = result.Unreachable && !timedOut && result.Status == 0 &&
+                     (code == CURLE_COULDNT_CONNECT || code == CURLE_RECV_ERROR ||
+                      code == CURLE_SEND_ERROR || code == CURLE_GOT_NOTHING);
     // Nothing left this side: no byte of a request was written (a connection refused or never
     // made in time, a name not found). A redirect means the first request went out.
     long redirects = 0;

@@ -60,6 +60,9 @@ class THttpClient {
         // it was cut before it began. A request that went out and got no whole answer may have
         // been acted on all the same.
         bool NotSent = false;
+        // The connection was refused, or reset or closed before any answer came (not a
+        // time-out): a failure worth trying again.
+        bool Dropped = false;
         // What arrived of a body when the request failed after its answer began.
         QByteArray Partial;
         // A request with a cookie text, a host line or a body follows redirects within its own

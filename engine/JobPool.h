@@ -30,8 +30,17 @@ class TJob : public THTTPtask {
     ReportHandler OnReport;
     // A line for the run's log, on the window thread.
     std::function<void(const QString&)> OnNote;
+    // A request is tried again: its line, on the window thread.
+    std::function<void(const QString&)> OnRetry;
 
   protected:
+    void Retrying(const QString& line) override {
+        WindowThread::RunOnWindowThread([this, &line] {
+            if (OnRetry) {
+                OnRetry(line);
+            }
+        });
+    }
     void Note(const QString& line) override {
         WindowThread::RunOnWindowThread([this, &line] {
             if (OnNote) {
@@ -64,8 +73,10 @@ class TJobPool : public TThreadPool {
 
     Settings Shared;
     int ReadTimeout = 50000;
+    int Retries = 2;
     ReportHandler OnReport;
     std::function<void(const QString&)> OnNote;
+    std::function<void(const QString&)> OnRetry;
 
     void Add(Record record) { AddTask(m_next++, std::make_unique<TPayload>(std::move(record))); }
 
@@ -73,9 +84,11 @@ class TJobPool : public TThreadPool {
     void PrepareWorker(int slot, TTaskRecord& record) override {
         auto* worker = static_cast<Task*>(WorkerAt(slot));
         worker->ReadTimeout = ReadTimeout;
+        worker->Retries = Retries;
         worker->Shared = Shared;
         worker->OnReport = OnReport;
         worker->OnNote = OnNote;
+        worker->OnRetry = OnRetry;
         worker->Job = std::move(static_cast<TPayload&>(*record.Data).Value);
     }
 

@@ -177,6 +177,11 @@ void TRun::CountUnknown() {
     Show();
 }
 
+void TRun::CountRetry() {
+    ++m_progress.Retried;
+    Show();
+}
+
 void TRun::EndProgress() {
     if (!m_progress.Active) {
         return;

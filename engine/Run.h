@@ -19,6 +19,7 @@ struct TRunProgress {
     int Stored = 0;
     int Failed = 0;
     int Unknown = 0;  // outcomes that cannot be known (a post whose answer never came whole)
+    int Retried = 0;  // requests tried again after a transient failure
     qint64 ElapsedMs = 0;
     bool Active = false;  // false once the run has ended
 
@@ -102,6 +103,8 @@ class TRun : public QObject {
 
     // The read time-out of every request (50000 ms in the program; tests shorten it).
     int ReadTimeout = 50000;
+    // How often a request that failed transiently is tried again (see THTTPtask::Retries).
+    int Retries = 2;
 
     // True while some run's handler or feed is handling window events: freeing a run or the
     // store now would pull them from under it.
@@ -151,6 +154,7 @@ class TRun : public QObject {
     void CountRecordDone();
     void CountOutcome(bool stored);
     void CountUnknown();
+    void CountRetry();
     void EndProgress();
 
     void NoteUnstored() { ++m_result.Unstored; }
@@ -203,6 +207,7 @@ void TRun::RunPhase(TPhase<Task> phase) {
     TJobPool<Task>& jobs = *pool;
     jobs.ThreadCount = phase.Workers;
     jobs.ReadTimeout = ReadTimeout;
+    jobs.Retries = Retries;
     jobs.Shared = std::move(phase.Settings);
     jobs.OnReport = WhileAlive(
         [this, handler = std::move(phase.OnReport)](const typename Task::Report& report) {
@@ -216,6 +221,10 @@ void TRun::RunPhase(TPhase<Task> phase) {
             }
         });
     jobs.OnNote = WhileAlive([this](const QString& line) { Log(line); });
+    jobs.OnRetry = WhileAlive([this](const QString& line) {
+        Log(line);
+        CountRetry();
+    });
     if (phase.OnWorkerEnded) {
         jobs.OnWorkerEnded =
             WhileAlive([handler = std::move(phase.OnWorkerEnded)](TThreadPool*) { handler(); });

@@ -107,9 +107,9 @@ TPost Build(const QString& rule, const QList<TDrawnProduct>& products, const QSt
     return {title, body};
 }
 
-QList<TDrawnProduct> DrawProducts(TStore& store, int count) {
+QList<TDrawnProduct> DrawProducts(TStore& store, int count, qint64 group) {
     QList<TDrawnProduct> products;
-    for (const Products::TProductRow& row : Products::Random(store, count)) {
+    for (const Products::TProductRow& row : Products::Random(store, count, group)) {
         TDrawnProduct drawn;
         drawn.Product.Title = row.ATitle;
         drawn.Product.TaokeLink = row.ATaokeLink;

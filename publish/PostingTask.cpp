@@ -93,8 +93,8 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
     QString title = article.ATitle;
     try {
         const PostBody::TPost post = PostBody::Build(
-            Shared.RCode, PostBody::DrawProducts(store, Shared.ProductNum), article.ATitle, text,
-            rewriting, [this, &article](const QString& word) {
+            Shared.RCode, PostBody::DrawProducts(store, Shared.ProductNum, Shared.DrawGroup),
+            article.ATitle, text, rewriting, [this, &article](const QString& word) {
                 Tell(word == PublishTexts::kTextLinks ? TStep::TextLinks : TStep::SimilarWords,
                      article.ATitle, true);
             });
@@ -180,7 +180,7 @@ void TPostingTask::Process() {
     }
 
     for (const Articles::TUnposted& article :
-         Articles::Unposted(store, Job.UId, Shared.PostNum, Shared.IsRandom)) {
+         Articles::Unposted(store, Job.UId, Shared.PostNum, Shared.IsRandom, Shared.DrawGroup)) {
         if (Terminated()) {
             break;
         }

@@ -21,6 +21,8 @@ struct TPostSettings {
     // The pauses that pace the services: before every Sina article, after every NetEase one.
     int SinaWaitMs = 60000;
     int NetEasePauseMs = 5000;
+    // The only group articles and products are drawn from; 0: every group.
+    qint64 DrawGroup = 0;
 };
 
 // One account's task record.

@@ -47,9 +47,10 @@ void TPublishRun::Start(const TInputs& inputs) {
             } catch (const ConversionError&) {
             }
         }
-        phase.Settings = {inputs.PostNum,    inputs.ProductNum,    *inputs.Rule,
-                          inputs.IsXjc,      inputs.IsWzl,         inputs.IsRandom,
-                          inputs.SinaWaitMs, inputs.NetEasePauseMs};
+        phase.Settings = {
+            inputs.PostNum,    inputs.ProductNum,     *inputs.Rule,
+            inputs.IsXjc,      inputs.IsWzl,          inputs.IsRandom,
+            inputs.SinaWaitMs, inputs.NetEasePauseMs, inputs.SameGroup ? inputs.Group : 0};
         phase.OnReport = [this](const TPostReport& report) { OnPostReport(report); };
         phase.OnWorkerEnded = [this] { CountRecordDone(); };
         phase.NothingInfo =

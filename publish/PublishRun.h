@@ -24,6 +24,8 @@ class TPublishRun : public TRun {
         bool IsRandom = true;
         int SinaWaitMs = 60000;
         int NetEasePauseMs = 5000;
+        // Articles and products from the chosen group only, not from every group.
+        bool SameGroup = false;
     };
 
     // The longest user name or password an account may have; longer ones are not queued.

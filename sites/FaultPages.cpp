@@ -10,6 +10,9 @@
 //   /_fault/redirect?n=N       a chain of N redirects, then the text "arrived"
 //   /_fault/goto?url=U         a redirect to U, whatever its scheme (file:, ftp:, gopher:...)
 //   /_fault/status?code=C      status C with a body
+//   /_fault/flaky?key=K&fail=N&code=C&after=S
+//                              the first N requests of key K answer status C (default 503),
+//                              with "Retry-After: S" when S is given; later ones "recovered"
 //   /_fault/deflate            a deflate-compressed body ("deflate body ok" repeated)
 //   /_fault/bomb               about 40 KB of deflate that inflates to 40 MB of text
 //   /_fault/gbk, /_fault/utf8  the text "中文页面" in GBK or UTF-8
@@ -19,7 +22,9 @@
 
 #include <QByteArray>
 #include <QStringEncoder>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "sites/SitesServer.h"
 
@@ -160,6 +165,27 @@ void AddFaultPages(SitesServer& server) {
     server.Handle("*", "/_fault/status", [](const httplib::Request& q, httplib::Response& r) {
         r.status = IntParam(q, "code", 500);
         r.set_content("error body " + std::to_string(r.status), "text/html");
+    });
+    struct Counts {
+        std::mutex Lock;
+        std::map<std::string, int> Seen;
+    };
+    auto counts = std::make_shared<Counts>();
+    server.Handle("*", "/_fault/flaky", [counts](const httplib::Request& q, httplib::Response& r) {
+        int seen = 0;
+        {
+            const std::lock_guard<std::mutex> lock(counts->Lock);
+            seen = ++counts->Seen[q.get_param_value("key")];
+        }
+        if (seen <= IntParam(q, "fail", 1)) {
+            r.status = IntParam(q, "code", 503);
+            if (q.has_param("after")) {
+                r.set_header("Retry-After", q.get_param_value("after"));
+            }
+            r.set_content("busy", "text/plain");
+            return;
+        }
+        r.set_content("recovered", "text/plain");
     });
     server.Handle("*", "/_fault/deflate", [](const httplib::Request&, httplib::Response& r) {
         const QByteArray packed = Deflate(QByteArray("deflate body ok\n").repeated(200));

@@ -208,6 +208,15 @@ void SitesServer::Serve(const httplib::Request& request, httplib::Response& resp
     if (const int delay = m_delayMs.load(); delay > 0) {
         WaitWhileRunning(delay);
     }
+    // "sites.busy" = N: requests (fault pages aside) are answered 503 with "Retry-After: 0",
+    // as a busy site does, until N have been answered so in the server's life.
+    const int busy = std::atoi(Setting("sites.busy", "0").c_str());
+    if (busy > 0 && request.path.rfind("/_fault/", 0) != 0 && m_busyAnswered.fetch_add(1) < busy) {
+        response.status = 503;
+        response.set_header("Retry-After", "0");
+        response.set_content("<html><body>503 Service Unavailable</body></html>", "text/html");
+        return;
+    }
     const std::string host = HostOf(request);
     Handler handler;
     {

@@ -74,6 +74,7 @@ class SitesServer {
     std::thread m_thread;
     int m_port = -1;
     std::atomic<int> m_delayMs{0};
+    std::atomic<int> m_busyAnswered{0};
 
     mutable std::mutex m_lock;
     std::map<std::pair<std::string, std::string>, Handler> m_handlers;

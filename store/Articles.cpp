@@ -66,6 +66,12 @@ int Count(TStore& store) {
     return TStatement(store, Sql::kCountArticles).Open().Field(0).toInt();
 }
 
+int RetryFailed(TStore& store, qint64 group) {
+    TStatement q(store, Sql::kRetryFailedArticles);
+    q.Bind("GId", group).Exec();
+    return q.RowsAffected();
+}
+
 bool Save(TStore& store, qint64 article, const QString& title, bool processed, bool succeeded,
           bool posted) {
     TStatement q(store, Sql::kSaveArticle);
@@ -89,10 +95,15 @@ void Delete(TStore& store, const QList<qint64>& articles) {
     transaction.Commit();
 }
 
-std::vector<TUnposted> Unposted(TStore& store, qint64 account, int count, bool random) {
+std::vector<TUnposted> Unposted(TStore& store, qint64 account, int count, bool random,
+                                qint64 group) {
     std::vector<TUnposted> articles;
-    TStatement q(store, Sql::UnpostedArticles(random));
-    for (q.Bind("UId", account).Bind("Count", count).Open(); !q.Eof(); q.Next()) {
+    TStatement q(store, Sql::UnpostedArticles(random, group > 0));
+    q.Bind("UId", account).Bind("Count", count);
+    if (group > 0) {
+        q.Bind("GId", group);
+    }
+    for (q.Open(); !q.Eof(); q.Next()) {
         articles.push_back({q.FieldByName("AId").toLongLong(), q.FieldByName("ATitle").toString()});
     }
     return articles;

@@ -45,18 +45,22 @@ std::optional<TArticleRow> Find(TStore& store, qint64 article);
 int Count(TStore& store);
 
 // The article editor's title and flags; false when no row has the key.
+// The group's failed articles (not reached, missing, or carrying others' affiliate links)
+// become unprocessed again, for the next collection; how many.
+int RetryFailed(TStore& store, qint64 group);
 bool Save(TStore& store, qint64 article, const QString& title, bool processed, bool succeeded,
           bool posted);
 // Deletes exactly these articles, in one transaction; an empty list touches nothing.
 void Delete(TStore& store, const QList<qint64>& articles);
 
 // Publishing: up to count articles ready to post that the account has not posted, in random
-// or key order.
+// or key order; of the group alone when one is given.
 struct TUnposted {
     qint64 AId = 0;
     QString ATitle;
 };
-std::vector<TUnposted> Unposted(TStore& store, qint64 account, int count, bool random);
+std::vector<TUnposted> Unposted(TStore& store, qint64 account, int count, bool random,
+                                qint64 group = 0);
 
 // The article list: the named columns of the group's articles, in key order.
 void List(TStore& store, qint64 group, const QStringList& columns,

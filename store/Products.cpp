@@ -123,9 +123,12 @@ QList<qint64> Missing(TStore& store, const QList<qint64>& products) {
     return missing;
 }
 
-std::vector<TProductRow> Random(TStore& store, int count) {
-    TStatement q(store, Sql::kRandomProducts);
+std::vector<TProductRow> Random(TStore& store, int count, qint64 group) {
+    TStatement q(store, group > 0 ? Sql::kRandomProductsInGroup : Sql::kRandomProducts);
     q.Bind("Count", count);
+    if (group > 0) {
+        q.Bind("GId", group);
+    }
     return Rows(q);
 }
 
@@ -143,6 +146,12 @@ bool Save(TStore& store, qint64 product, const QString& title, const QString& ht
         .Bind("AId", product)
         .Exec();
     return q.RowsAffected() > 0;
+}
+
+int RetryFailed(TStore& store, qint64 group) {
+    TStatement q(store, Sql::kRetryFailedProducts);
+    q.Bind("GId", group).Exec();
+    return q.RowsAffected();
 }
 
 void DeleteFailed(TStore& store, qint64 group) {

@@ -58,14 +58,17 @@ std::optional<TProductRow> Find(TStore& store, qint64 product);
 std::vector<TProductRow> Some(TStore& store, const QList<qint64>& products);
 // The products among these keys that are not stored.
 QList<qint64> Missing(TStore& store, const QList<qint64>& products);
-// Up to count processed and successful products of every group, in random order.
-std::vector<TProductRow> Random(TStore& store, int count);
+// Up to count processed and successful products of every group (or of the group alone when
+// one is given), in random order.
+std::vector<TProductRow> Random(TStore& store, int count, qint64 group = 0);
 int Count(TStore& store);
 
 // The product editor's fields; false when no row has the key.
 bool Save(TStore& store, qint64 product, const QString& title, const QString& html,
           const QString& image, const QString& link);
 void DeleteFailed(TStore& store, qint64 group);
+// The group's failed products become unprocessed again, for the next code fetch; how many.
+int RetryFailed(TStore& store, qint64 group);
 void DeleteAll(TStore& store, qint64 group);
 
 // The product list: the named columns of the group's products, in key order.

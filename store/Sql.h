@@ -44,11 +44,17 @@ inline constexpr char kSaveProduct[] =
 inline constexpr char kRandomProducts[] =
     "SELECT * FROM Q_Aticles WHERE IsChuli = -1 AND IsSuccess = -1 ORDER BY random() LIMIT "
     ":Count";
+// engine: random(), LIMIT
+inline constexpr char kRandomProductsInGroup[] =
+    "SELECT * FROM Q_Aticles WHERE IsChuli = -1 AND IsSuccess = -1 AND GId = :GId ORDER BY "
+    "random() LIMIT :Count";
 inline constexpr char kProductList[] = "SELECT * FROM Q_Aticles  WHERE GId = :GId ORDER BY AId";
 inline constexpr char kDeleteGroupProducts[] = "DELETE FROM Q_Aticles WHERE GId = :GId";
 inline constexpr char kDeleteFailedProducts[] =
     "DELETE FROM Q_Aticles WHERE GId = :GId  AND IsSuccess = 0";
 inline constexpr char kCountProducts[] = "SELECT COUNT(*) FROM Q_Aticles";
+inline constexpr char kRetryFailedProducts[] =
+    "UPDATE Q_Aticles SET IsChuli = 0 WHERE GId = :GId AND IsChuli = -1 AND IsSuccess = 0";
 
 // Q_QAticles, the articles. :GId, :AId, :ATitle, :ALink.
 inline constexpr char kArticleTitleInGroup[] =
@@ -64,6 +70,8 @@ inline constexpr char kContentStored[] =
 inline constexpr char kContentFailed[] =
     "UPDATE Q_QAticles SET IsChuli = -1,IsSuccess = 0,IsPost = 0 WHERE AId = :AId";
 inline constexpr char kArticle[] = "SELECT * FROM Q_QAticles WHERE AId = :AId";
+inline constexpr char kRetryFailedArticles[] =
+    "UPDATE Q_QAticles SET IsChuli = 0 WHERE GId = :GId AND IsChuli = -1 AND IsSuccess = 0";
 inline constexpr char kSaveArticle[] =
     "UPDATE Q_QAticles SET ATitle = :ATitle,IsPost = :IsPost,IsChuli = :IsChuli,IsSuccess = "
     ":IsSuccess WHERE AId = :AId";
@@ -73,13 +81,14 @@ inline constexpr char kArticleList[] =
     "FROM Q_QAticles  WHERE GId = :GId ORDER BY AId";
 inline constexpr char kDeleteArticle[] = "DELETE FROM Q_QAticles WHERE AId = :AId";
 // engine: random(), LIMIT
-// Neither posted by the account nor claimed for it.
-inline QString UnpostedArticles(bool random) {
+// Neither posted by the account nor claimed for it; with inGroup, of the group :GId only.
+inline QString UnpostedArticles(bool random, bool inGroup = false) {
     return QString(
                "SELECT AId,ATitle FROM Q_QAticles WHERE IsPost = -1 AND AId NOT IN (SELECT "
                "QAId FROM Q_AUMapping WHERE UId = :UId) AND AId NOT IN (SELECT QAId FROM "
-               "Q_PostClaims WHERE UId = :UId) ORDER BY ") +
-           (random ? "random()" : "AId") + " LIMIT :Count";
+               "Q_PostClaims WHERE UId = :UId) ") +
+           (inGroup ? "AND GId = :GId " : "") + "ORDER BY " + (random ? "random()" : "AId") +
+           " LIMIT :Count";
 }
 inline constexpr char kCountArticles[] = "SELECT COUNT(*) FROM Q_QAticles";
 

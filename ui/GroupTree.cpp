@@ -81,6 +81,9 @@ TGroupTree::TGroupTree(TWindow& window, std::function<TStore*()> store, QWidget*
     m_menu->addAction("删除", this, &TGroupTree::DeleteGroup);
     m_menu->addAction("清除失败淘宝商品", this, &TGroupTree::DeleteFailedProducts);
     m_menu->addAction("清除全部淘宝商品", this, &TGroupTree::DeleteAllProducts);
+    m_menu->addSeparator();
+    m_menu->addAction("重新处理失败的商品", this, &TGroupTree::RetryFailedProducts);
+    m_menu->addAction("重新采集失败的文章", this, &TGroupTree::RetryFailedArticles);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // The menu acts on the node under the pointer.
         if (QTreeWidgetItem* item = itemAt(at)) {
@@ -184,6 +187,34 @@ void TGroupTree::DeleteGroup() {
         Groups::Delete(store, item->data(0, kGroupRole).toLongLong());
         delete takeTopLevelItem(indexOfTopLevelItem(item));
         emit GroupsChanged();
+    });
+}
+
+void TGroupTree::RetryFailedProducts() {
+    if (currentItem() == nullptr) {
+        return;
+    }
+    Guarded([this](TStore& store) {
+        const int count = Products::RetryFailed(store, SelectedGroup());
+        emit ProductsChanged();
+        m_window.ShowInfo(count > 0 ? QString("已将 %1 个失败的商品重新设为未处理，"
+                                               "在“淘客浏览器”里“开始分析并处理”时会重新获取。")
+                                           .arg(count)
+                                     : QString("该分组没有处理失败的商品。"));
+    });
+}
+
+void TGroupTree::RetryFailedArticles() {
+    if (currentItem() == nullptr) {
+        return;
+    }
+    Guarded([this](TStore& store) {
+        const int count = Articles::RetryFailed(store, SelectedGroup());
+        emit ArticlesChanged();
+        m_window.ShowInfo(count > 0 ? QString("已将 %1 篇失败的文章重新设为未处理，"
+                                               "下次“文章采集”时会重新处理。")
+                                           .arg(count)
+                                     : QString("该分组没有处理失败的文章。"));
     });
 }
 

@@ -33,12 +33,17 @@ class TGroupTree : public QTreeWidget {
     void DeleteGroup();
     void DeleteFailedProducts();
     void DeleteAllProducts();
+    // The group's failed products (or articles) become unprocessed again, for the next run.
+    void RetryFailedProducts();
+    void RetryFailedArticles();
 
   signals:
     // Groups were added, renamed or deleted: the selectors follow.
     void GroupsChanged();
     // The products of the selected group changed.
     void ProductsChanged();
+    // The articles of the selected group changed.
+    void ArticlesChanged();
     // A node was double-clicked: the lists load its group.
     void ListsRequested();
 

@@ -91,6 +91,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_store(std::make_unique<
     popmnugroup = tvGroupList->Menu();
     connect(tvGroupList, &TGroupTree::GroupsChanged, this, &TForm1::LoadGroupCombos);
     connect(tvGroupList, &TGroupTree::ProductsChanged, this, &TForm1::LoadProductList);
+    connect(tvGroupList, &TGroupTree::ArticlesChanged, this, &TForm1::LoadArticleList);
     connect(tvGroupList, &TGroupTree::ListsRequested, this, [this] {
         LoadProductList();
         LoadCodeList();

@@ -262,6 +262,7 @@ class TForm1 : public QMainWindow, public TWindow {
     QCheckBox* chk4 = nullptr;
     QSpinBox* edtPostNum = nullptr;
     QCheckBox* chk5 = nullptr;
+    QCheckBox* chkSameGroup = nullptr;
     QComboBox* cbb5 = nullptr;
     QSpinBox* edtGetProduct = nullptr;
     QPushButton* btn15 = nullptr;

@@ -33,6 +33,7 @@ void TForm1::StartPublish() {
     inputs.IsXjc = chk3->isChecked();
     inputs.IsWzl = chk4->isChecked();
     inputs.IsRandom = chk5->isChecked();
+    inputs.SameGroup = chkSameGroup->isChecked();
     if (!OutsideHosts::Route().isEmpty()) {
         inputs.SinaWaitMs = kStandInSinaWaitMs;
         inputs.NetEasePauseMs = kStandInNetEasePauseMs;

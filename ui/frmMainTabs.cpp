@@ -230,6 +230,8 @@ QWidget* TForm1::BuildPublishTab() {
     chk4 = Check("chk4", "启用文字链！", true);
     edtPostNum = Spin("edtPostNum", 2, 1, 1000);
     chk5 = Check("chk5", "随机发布文章（不选则按顺序）", true);
+    chkSameGroup = Check("chkSameGroup", "只用本组文章和商品", false);
+    chkSameGroup->setToolTip("不选则从全部分组里取文章和商品");
     cbb5 = Selector("cbb5");
     edtGetProduct = Spin("edtGetProduct", 8, 1, 1000);
     btn15 = Button("btn15", "基本设置");
@@ -249,6 +251,7 @@ QWidget* TForm1::BuildPublishTab() {
     checks->addWidget(chk3);
     checks->addWidget(chk4);
     checks->addWidget(chk5);
+    checks->addWidget(chkSameGroup);
     form->addRow(checks);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btn13);

@@ -95,6 +95,47 @@ TEST_F(FetchCodesCliTest, FailedProductsExitWithOne) {
     EXPECT_TRUE(run.out.contains("处理淘客代码失败：过期")) << run.out.toStdString();
 }
 
+// Products an expired log-in failed are fetched again on request; a busy answer is tried
+// again by itself, unless --retries 0 says not to.
+TEST_F(FetchCodesCliTest, FailedProductsAreRetriedOnRequestAndBusyAnswersByThemselves) {
+    ASSERT_EQ(Cli({"demo-data"}).code, 0);
+    AppFolder::Set(dir.path());
+    const auto add = [](const QString& title, const QString& code) {
+        TStore store;
+        Products::TListedValues values;
+        values.ATitle = title;
+        values.ATaokeCode = code;
+        Products::Add(store, 1, false, values);
+    };
+    add("过期", "8181");
+    const QString cookie = QString::fromStdString(AlimamaSessionCookie("demo"));
+    sites.SetSetting("alimama.expired", "1");
+    ASSERT_EQ(Cli({"fetch-codes", "--group", "1", "--cookie", cookie}).code, 1);
+    sites.SetSetting("alimama.expired", "0");
+    EXPECT_EQ(Cli({"fetch-codes", "--group", "1", "--cookie", cookie}).out,
+              "没有可以分析的任务！\n")
+        << "a failed product stays failed by itself";
+
+    Result run = Cli({"fetch-codes", "--group", "1", "--cookie", cookie, "--retry-failed"});
+    EXPECT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("已将 1 个失败的商品重新设为未处理\n")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("处理淘客代码成功：过期")) << run.out.toStdString();
+
+    add("繁忙", "8282");
+    sites.SetSetting("sites.busy", "1");
+    run = Cli({"fetch-codes", "--group", "1", "--cookie", cookie, "--retries", "0"});
+    EXPECT_EQ(run.code, 1) << "a busy answer with no retries fails the product";
+    EXPECT_FALSE(run.out.contains("重试")) << run.out.toStdString();
+
+    sites.SetSetting("sites.busy", "2");  // one more busy answer
+    run = Cli({"fetch-codes", "--group", "1", "--cookie", cookie, "--retry-failed"});
+    EXPECT_EQ(run.code, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("请求暂时失败（状态 503），0.0 秒后重试第 1 次："))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("处理淘客代码成功：繁忙")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("，重试 1 次，")) << run.err.toStdString();
+}
+
 TEST_F(FetchCodesCliTest, BadArgumentsExitWithTwoAndTouchNothing) {
     ASSERT_EQ(Cli({"group", "add", "g"}).code, 0);
     const QStringList cases[] = {
@@ -108,6 +149,8 @@ TEST_F(FetchCodesCliTest, BadArgumentsExitWithTwoAndTouchNothing) {
         {"fetch-codes", "--group", "1", "--cookie-file", "/nonexistent/cookie"},
         {"fetch-codes", "--group", "1", "--cookie-file", "/dev/null"},
         {"fetch-codes", "--group", "1", "--cookie", "c=1", "--cookie-file", "/dev/null"},
+        {"fetch-codes", "--group", "1", "--cookie", "c=1", "--retries", "11"},
+        {"fetch-codes", "--group", "1", "--cookie", "c=1", "--retries", "x"},
     };
     for (const QStringList& args : cases) {
         const Result r = Cli(args);

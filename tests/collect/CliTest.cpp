@@ -50,6 +50,21 @@ TEST_F(CliTest, GroupsAndACollectionRun) {
     EXPECT_TRUE(again.out.contains("\n没有要处理的任务！\n"));
 }
 
+// The articles a collection could not process are collected again on request.
+TEST_F(CliTest, FailedArticlesAreCollectedAgainOnRequest) {
+    ASSERT_EQ(Cli({"group", "add", "女装"}).out, "1\n");
+    const QStringList collect = {"collect", "--group", "1", "--keyword", "手机"};
+    const Result first = Cli(collect);
+    const int failed = static_cast<int>(first.out.count(" - 处理文章错误"));
+    ASSERT_GT(failed, 0) << "the stand-in search names missing articles: "
+                         << first.out.toStdString();
+    const Result again = Cli(collect + QStringList{"--retry-failed"});
+    EXPECT_TRUE(again.out.startsWith(QString("已将 %1 篇失败的文章重新设为未处理\n").arg(failed)))
+        << again.out.toStdString();
+    EXPECT_EQ(again.out.count(" - 处理文章错误"), failed) << "each was fetched again";
+    EXPECT_EQ(Cli(collect).out.count(" - 处理文章错误"), 0) << "and stays failed by itself";
+}
+
 TEST_F(CliTest, BadArgumentsExitWithTwo) {
     Cli({"group", "add", "g"});
     const QStringList cases[] = {

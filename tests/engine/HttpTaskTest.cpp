@@ -69,9 +69,18 @@ class Tripwire {
 class ProbeTask : public THTTPtask {
   public:
     std::function<void(ProbeTask&)> Script;
+    // The retry lines of the requests so far, and what to do at each (worker thread).
+    QStringList RetryLines;
+    std::function<void()> OnRetrying;
 
   protected:
     void Process() override { Script(*this); }
+    void Retrying(const QString& line) override {
+        RetryLines << line;
+        if (OnRetrying) {
+            OnRetrying();
+        }
+    }
 };
 
 class ProbePool : public TThreadPool {
@@ -221,6 +230,73 @@ TEST_F(HttpTaskTest, PostBodiesOnTheWire) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].Body, c.body) << c.fields.join('|').toStdString();
     }
+}
+
+// A GET that failed transiently is tried again, up to the task's count; an answer that came,
+// a post and a body cut off are not.
+TEST_F(HttpTaskTest, TransientFailuresAreTriedAgain) {
+    // A port that refuses: the tripwire's, once it is gone.
+    const int refusedPort = Tripwire().Port();
+    const struct {
+        const char* Name;
+        QString Url;
+        bool Post;
+        int Retries;
+        QString Response;
+        int Tried;
+    } cases[] = {
+        {"503, then an answer", base + "/_fault/flaky?key=a&fail=2", false, 2, "recovered", 2},
+        {"503 past the count", base + "/_fault/flaky?key=b&fail=3", false, 2, "", 2},
+        {"429 with Retry-After", base + "/_fault/flaky?key=c&fail=1&code=429&after=0", false, 2,
+         "recovered", 1},
+        {"no retries", base + "/_fault/flaky?key=d&fail=1&code=500", false, 0, "", 0},
+        {"404 decides", base + "/_fault/status?code=404", false, 2, "", 0},
+        {"a post", base + "/_fault/flaky?key=e&fail=1", true, 2, "", 0},
+        {"refused", QString("http://127.0.0.1:%1/").arg(refusedPort), false, 2, "", 2},
+        {"a body cut off", base + "/_fault/reset", false, 2, "", 0},
+    };
+    for (const auto& c : cases) {
+        QStringList lines;
+        QString response = "unset";
+        RunTask([&](ProbeTask& task) {
+            task.Retries = c.Retries;
+            if (c.Post) {
+                task.HttpPost(c.Url, {"a=1"});
+            } else {
+                task.HttpGet(c.Url);
+            }
+            response = task.Response;
+            lines = task.RetryLines;
+        });
+        EXPECT_EQ(response, c.Response) << c.Name;
+        EXPECT_EQ(lines.size(), c.Tried) << c.Name << ": " << lines.join('\n').toStdString();
+    }
+    const auto flaky = server.Requests();
+    EXPECT_EQ(std::count_if(flaky.begin(), flaky.end(),
+                            [](const auto& r) { return r.Query == "key=a&fail=2"; }),
+              3)
+        << "the first try and two retries";
+}
+
+// Stop ends the wait before a retry at once, without the retry.
+TEST_F(HttpTaskTest, StopEndsTheWaitBeforeARetry) {
+    THTTPtask::SetRetryBaseMs(60000);
+    ProbePool pool;
+    bool done = false;
+    std::atomic<bool> retrying{false};
+    pool.OnTerminated = [&done](TThreadPool*) { done = true; };
+    pool.OnFinished = [&done](TThreadPool*) { done = true; };
+    pool.Script = [&](ProbeTask& task) {
+        task.OnRetrying = [&retrying] { retrying = true; };
+        task.HttpGet(base + "/_fault/flaky?key=stop&fail=1");
+    };
+    pool.AddTask(0, nullptr);
+    pool.Start();
+    ASSERT_TRUE(PumpUntil([&] { return retrying.load(); }, 10000));
+    pool.Stop();
+    EXPECT_TRUE(PumpUntil([&] { return done; }, 5000)) << "the minute's wait was cut";
+    EXPECT_EQ(server.Requests().size(), 1u) << "no retry after Stop";
+    THTTPtask::SetRetryBaseMs(1);
 }
 
 TEST_F(HttpTaskTest, AnExplicitCookieTextReplacesTheCollectedCookies) {

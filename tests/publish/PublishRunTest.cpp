@@ -319,6 +319,33 @@ TEST_F(PublishRunTest, WhatWasTypedReachesTheBlogsAsTyped) {
     }
 }
 
+// "只用本组文章和商品" draws the chosen group's articles and products only; off, as specified,
+// every group's.
+TEST_F(PublishRunTest, SameGroupDrawsTheGroupsArticlesAndProductsOnly) {
+    const qint64 alice = AddAccount(0, "alice", "secret");
+    const qint64 own = AddArticle("本组文章", "正文");
+    AddProduct("本组商品");
+    const qint64 home = std::exchange(group, Groups::Add(*store, "其他组").value_or(0));
+    const qint64 other = AddArticle("他组文章", "正文");
+    AddProduct("他组商品");
+    group = home;
+    inputs.ProductNum = 1;
+    inputs.SameGroup = true;
+    for (int round = 0; round < 3; ++round) {
+        Publish();
+    }
+    EXPECT_EQ(Marks(alice), std::set<qint64>({own}));
+    httplib::Client client("127.0.0.1", sites.Port());
+    auto page = client.Get("/", {{"Host", "alice.blog.163.com"}});
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("本组商品"), std::string::npos);
+    EXPECT_EQ(page->body.find("他组商品"), std::string::npos) << page->body;
+
+    inputs.SameGroup = false;
+    Publish();
+    EXPECT_EQ(Marks(alice), std::set<qint64>({own, other}));
+}
+
 TEST_F(PublishRunTest, AFailedLoginReportsItsBeginningAndItsFailureOnly) {
     struct Case {
         int type;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include "engine/HTTPtask.h"
 #include "engine/ThreadTask.h"
 
 // Every test runs on the window thread of a headless application, as the headless program does.
@@ -10,6 +11,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The data folders the tests make are private, as the programs make theirs.
     ::umask(077);
+    // Retries wait a millisecond, here and in the programs the tests start.
+    qputenv("VELTRO_RETRY_BASE_MS", "1");
+    THTTPtask::SetRetryBaseMs(1);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("veltro-tests");
     const int status = RUN_ALL_TESTS();

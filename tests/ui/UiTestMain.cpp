@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "engine/OutsideHosts.h"
+#include "engine/HTTPtask.h"
 #include "engine/ThreadTask.h"
 #include "tests/ui/UiSupport.h"
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The data folders the tests make are private, as the programs make theirs.
     ::umask(077);
+    // Retries wait a millisecond, here and in the programs the tests start.
+    qputenv("VELTRO_RETRY_BASE_MS", "1");
+    THTTPtask::SetRetryBaseMs(1);
     SitesServer sites;
     AddAllServices(sites);
     if (sites.Start() < 0) {
