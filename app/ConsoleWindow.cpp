@@ -3,10 +3,13 @@
 #include <cstdio>
 
 #include "engine/Run.h"
+#include "store/DailyLog.h"
 
-void TConsoleWindow::Log(TLog, const QString& message) {
-    std::fputs(qPrintable(LogLine(QTime::currentTime(), message) + "\n"), stdout);
+void TConsoleWindow::Log(TLog log, const QString& message) {
+    const QString line = LogLine(QTime::currentTime(), message);
+    std::fputs(qPrintable(line + "\n"), stdout);
     std::fflush(stdout);
+    DailyLog::Append(LogName(log), line);
 }
 
 void TConsoleWindow::ShowInfo(const QString& text) {

@@ -1,6 +1,8 @@
 #include "codegen/CodeGeneration.h"
 
 #include <QScopeGuard>
+#include <QStringList>
+#include <vector>
 
 #include "codegen/CodeTemplate.h"
 #include "engine/Window.h"
@@ -37,10 +39,28 @@ std::optional<TResult> Generate(TWindow& window, TStore& store, const TInputs& i
     generating = true;
     const auto done = qScopeGuard([] { generating = false; });
     try {
+        // The rows are read whole first: the window handles events while the code grows. A
+        // product without its affiliate link would make a dead link: it is left out, and said.
+        std::vector<Products::TProductRow> rows = Products::Some(store, inputs.Products);
+        QStringList skipped;
+        std::erase_if(rows, [&skipped](const Products::TProductRow& row) {
+            // A link typed in the product editor counts as well as a fetched one.
+            const bool usable = !row.ATaokeLink.trimmed().isEmpty();
+            if (!usable) {
+                skipped << row.ATitle;
+            }
+            return !usable;
+        });
+        if (rows.empty()) {
+            window.ShowInfo(kNoUsableProducts);
+            return std::nullopt;
+        }
+        if (!skipped.isEmpty()) {
+            window.LogProducts(kSkipped + skipped.join("、"));
+        }
         window.LogProducts("正在生成代码...");
         QString text = *inputs.Rule;
-        // The rows are read whole first: the window handles events while the code grows.
-        for (const Products::TProductRow& row : Products::Some(store, inputs.Products)) {
+        for (const Products::TProductRow& row : rows) {
             const QString detail = TextFile::ReadIfExists(TextFile::DetailPath(row.AId));
             text = CodeTemplate::FillProductSlots(
                 text, {row.ATitle, row.ATaokeLink, row.AImageLink, row.AHtmlContent, row.APrice},

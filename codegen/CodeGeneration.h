@@ -9,7 +9,9 @@ class TStore;
 class TWindow;
 
 // "生成并保存代码": expands the chosen rule over the ticked products (ascending AId, each with
-// its description file) and stores the code in the chosen group. Window thread.
+// its description file) and stores the code in the chosen group; products without an
+// affiliate link (not yet processed, or failed) are left out and named in the log. Window
+// thread.
 namespace CodeGeneration {
 
 struct TInputs {
@@ -34,5 +36,10 @@ inline constexpr char kNoTitle[] = "请先填写代码标题！";
 inline constexpr char kNoProducts[] = "请先选择要生成的文章列表！";
 inline constexpr char kNoRule[] = "请先选择要生成的代码的规则！";
 inline constexpr char kNoGroup[] = "请先选择要保存的分组！";
+// Products without their affiliate link are left out of the code.
+inline constexpr char kSkipped[] = "未处理或没有推广链接的商品不生成代码，已跳过：";
+inline constexpr char kNoUsableProducts[] =
+    "所选商品都还没有推广链接：请先在“淘客浏览器”里登录并“开始分析并处理”，"
+    "或在分组上点右键“重新处理失败的商品”。";
 
 }  // namespace CodeGeneration

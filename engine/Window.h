@@ -41,6 +41,14 @@ class TWindow {
     static constexpr char kSystemErrorText[] = "系统错误，请重试，如果不能解决，请联系管理员！";
     static constexpr char kErrorDetail[] = "错误：";
 
+    // The tab a log belongs to, as the log files name it.
+    static QString LogName(TLog log) {
+        return log == TLog::Browser   ? "淘客浏览器"
+               : log == TLog::Collect ? "文章采集"
+               : log == TLog::Post    ? "文章发布"
+                                      : "商品列表";
+    }
+
     // "HH:mm:ss - message", the line a status log shows.
     static QString LogLine(const QTime& time, const QString& message) {
         return time.toString("HH:mm:ss") + " - " + message;

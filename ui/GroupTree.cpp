@@ -122,6 +122,16 @@ void TGroupTree::ShowListed(qint64 group) {
     }
 }
 
+bool TGroupTree::Select(qint64 group) {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->data(0, kGroupRole).toLongLong() == group) {
+            setCurrentItem(topLevelItem(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 void TGroupTree::Load() {
     clear();
     Guarded([this](TStore& store) {
@@ -198,9 +208,9 @@ void TGroupTree::RetryFailedProducts() {
         const int count = Products::RetryFailed(store, SelectedGroup());
         emit ProductsChanged();
         m_window.ShowInfo(count > 0 ? QString("已将 %1 个失败的商品重新设为未处理，"
-                                               "在“淘客浏览器”里“开始分析并处理”时会重新获取。")
-                                           .arg(count)
-                                     : QString("该分组没有处理失败的商品。"));
+                                              "在“淘客浏览器”里“开始分析并处理”时会重新获取。")
+                                          .arg(count)
+                                    : QString("该分组没有处理失败的商品。"));
     });
 }
 
@@ -212,9 +222,9 @@ void TGroupTree::RetryFailedArticles() {
         const int count = Articles::RetryFailed(store, SelectedGroup());
         emit ArticlesChanged();
         m_window.ShowInfo(count > 0 ? QString("已将 %1 篇失败的文章重新设为未处理，"
-                                               "下次“文章采集”时会重新处理。")
-                                           .arg(count)
-                                     : QString("该分组没有处理失败的文章。"));
+                                              "下次“文章采集”时会重新处理。")
+                                          .arg(count)
+                                    : QString("该分组没有处理失败的文章。"));
     });
 }
 

@@ -24,6 +24,8 @@ class TGroupTree : public QTreeWidget {
     qint64 SelectedGroup() const;
     // Marks the node whose group the lists now hold.
     void ShowListed(qint64 group);
+    // Selects the group's node; false when there is none.
+    bool Select(qint64 group);
 
     void Load();
 

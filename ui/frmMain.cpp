@@ -45,6 +45,7 @@
 #include "store/AppFolder.h"
 #include "store/Articles.h"
 #include "store/Codes.h"
+#include "store/DailyLog.h"
 #include "store/Groups.h"
 #include "store/Products.h"
 #include "store/RememberLogin.h"
@@ -101,8 +102,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_store(std::make_unique<
     tabs->setObjectName("tabs");
     tabs->addTab(BuildProductsTab(), "分组淘客商品列表");
     tabs->addTab(BuildBrowserTab(), "淘客浏览器");
-    tabs->addTab(lvCode = new TRecordList("lvCode", ListColumns::Codes(), false, false),
-                 "淘客代码列表");
+    tabs->addTab(BuildCodesTab(), "淘客代码列表");
     tabs->addTab(lvRuleList = new TRecordList("lvRuleList", ListColumns::Rules(), false, false),
                  "淘客代码格式规则");
     tabs->addTab(BuildCollectTab(), "文章采集");
@@ -161,6 +161,78 @@ void TForm1::Startup() {
     }
     Guarded([this] { embdwbGo->Navigate(LoginAddress()); });
     LoadSettings();
+    RestoreWindowState();
+}
+
+QList<QWidget*> TForm1::RememberedControls() const {
+    return {cbb1,       edt1,         edt2,     chk1,          rbProducts, rbShops,
+            edtKeyWord, edtStartP,    edtEndP,  cbbG,          chkUpdate,  chkChecktaoke,
+            cbb4,       edtPostNum,   cbb5,     edtGetProduct, chk3,       chk4,
+            chk5,       chkSameGroup, cbbRules, cbb2};
+}
+
+void TForm1::SaveWindowState() {
+    QSettings saved(GeometryFile(), QSettings::IniFormat);
+    saved.setValue("geometry", saveGeometry());
+    saved.setValue("tabs/current", tabs->currentIndex());
+    saved.setValue("lists/group", m_listed);
+    for (QWidget* control : RememberedControls()) {
+        const QString key = "tabs/" + control->objectName();
+        if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            saved.setValue(key, spin->value());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            saved.setValue(key, button->isChecked());
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            saved.setValue(key, combo->currentIndex() > 0 ? combo->currentText() : QString());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            saved.setValue(key, edit->text());
+        }
+    }
+}
+
+void TForm1::RestoreWindowState() {
+    QSettings saved(GeometryFile(), QSettings::IniFormat);
+    for (QWidget* control : RememberedControls()) {
+        const QVariant value = saved.value("tabs/" + control->objectName());
+        if (!value.isValid()) {
+            continue;
+        }
+        if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            spin->setValue(value.toInt());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            button->setChecked(value.toBool());
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            // A name no longer listed leaves the choice as it is.
+            if (const int index = combo->findText(value.toString()); index > 0) {
+                combo->setCurrentIndex(index);
+            }
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->setText(value.toString());
+        }
+    }
+    const int tab = saved.value("tabs/current", -1).toInt();
+    if (tab >= 0 && tab < tabs->count()) {
+        tabs->setCurrentIndex(tab);
+    }
+    // The lists open on the group they showed last.
+    const qint64 group = saved.value("lists/group", 0).toLongLong();
+    if (group > 0 && tvGroupList->Select(group)) {
+        LoadProductList();
+        LoadCodeList();
+        LoadArticleList();
+    }
+}
+
+void TForm1::FollowRun(qint64 group) {
+    if (m_closing || group <= 0 || (m_listed != 0 && m_listed != group)) {
+        return;
+    }
+    if (m_listed == 0 && !tvGroupList->Select(group)) {
+        return;
+    }
+    LoadProductsOf(group);
+    LoadCodesOf(group);
+    LoadArticlesOf(group);
 }
 
 bool TForm1::Busy() const {
@@ -206,8 +278,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (!m_closing) {
         m_closing = true;
         if (isVisible()) {
-            QSettings saved(GeometryFile(), QSettings::IniFormat);
-            saved.setValue("geometry", saveGeometry());
+            SaveWindowState();
         }
         StopRuns();
         if (m_openBox) {
@@ -255,8 +326,10 @@ void TForm1::Log(TLog log, const QString& message) {
     if (field == nullptr) {
         return;
     }
-    field->appendPlainText(LogLine(QTime::currentTime(), message));
+    const QString line = LogLine(QTime::currentTime(), message);
+    field->appendPlainText(line);
     field->verticalScrollBar()->setValue(field->verticalScrollBar()->maximum());
+    DailyLog::Append(LogName(log), line);
 }
 
 int TForm1::RunMessageBox(int icon, const QString& text, int buttons) {
@@ -336,9 +409,9 @@ void TForm1::SetHarvestRunning(bool running) {
     m_harvestBusy = running;
     btn1->setEnabled(!running);
     btn2->setEnabled(running);
-    if (ended && !m_closing && m_listed > 0) {
-        // The product list follows the harvest and its code fetch.
-        LoadProductsOf(m_listed);
+    if (ended) {
+        // The lists follow the harvest and its code fetch.
+        FollowRun(m_harvestGroup);
     }
 }
 
@@ -347,9 +420,9 @@ void TForm1::SetCollectRunning(bool running) {
     m_collectBusy = running;
     btn10->setEnabled(!running);
     btn11->setEnabled(running);
-    if (ended && !m_closing && m_listed > 0) {
-        // The article list follows the run.
-        LoadArticlesOf(m_listed);
+    if (ended) {
+        // The lists follow the run.
+        FollowRun(m_collectGroup);
     }
 }
 
@@ -516,8 +589,9 @@ void TForm1::GenerateCode() {
 
 void TForm1::StartCollect() {
     if (m_collect) {
-        m_collect->Start({edtKeyWord->text(), edtStartP->value(), edtEndP->value(),
-                          cbbG->currentData().toLongLong(), chkChecktaoke->isChecked()});
+        m_collectGroup = cbbG->currentData().toLongLong();
+        m_collect->Start({edtKeyWord->text(), edtStartP->value(), edtEndP->value(), m_collectGroup,
+                          chkChecktaoke->isChecked()});
     }
 }
 

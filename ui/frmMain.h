@@ -103,6 +103,11 @@ class TForm1 : public QMainWindow, public TWindow {
     void DeleteAllProducts();
     void TickRun(int count);
     void DeleteCode();
+    // "复制代码" and "导出": the selected code to the clipboard, or into an .html file.
+    void CopyCode();
+    void ExportCode();
+    // Asks where to export a code (tests answer it); empty: the user cancelled.
+    std::function<QString(const QString& suggested)> ExportPathHook;
     void DeleteRule();
     void DeleteArticles(bool all);
     void CheckForUpdate();
@@ -163,6 +168,7 @@ class TForm1 : public QMainWindow, public TWindow {
     QWidget* BuildPublishTab();
     QWidget* BuildSettingsTab();
     QWidget* BuildAboutTab();
+    QWidget* BuildCodesTab();
     void BuildTray();
     void BuildListMenus();
     void ShowPlaceholder();
@@ -189,6 +195,14 @@ class TForm1 : public QMainWindow, public TWindow {
     void StopRuns();
     // The window's size and place are kept in the data folder between runs.
     QString GeometryFile() const;
+    // The tabs' run settings (pages, counts, choices), the tab shown and the listed group, kept
+    // in the geometry file between starts.
+    QList<QWidget*> RememberedControls() const;
+    void SaveWindowState();
+    void RestoreWindowState();
+    // A run that ended in the group: the lists show it when they show no group, and reload
+    // when they show it.
+    void FollowRun(qint64 group);
     // The log of the tab on show: where a command's error text goes.
     TLog CurrentLog() const;
 
@@ -209,7 +223,10 @@ class TForm1 : public QMainWindow, public TWindow {
     bool m_postBusy = false;
     bool m_closing = false;
     qint64 m_listed = 0;  // the group whose lists are shown
-    int m_nested = 0;     // event loops of the window's own that are running
+    // The groups the harvest and the collection save into, as they were started.
+    qint64 m_harvestGroup = 0;
+    qint64 m_collectGroup = 0;
+    int m_nested = 0;  // event loops of the window's own that are running
     QPointer<QMessageBox> m_openBox;
     TPostingRecords* m_records = nullptr;
 

@@ -61,8 +61,9 @@ void TForm1::StartHarvest() {
     if (!m_harvest || m_closing) {
         return;
     }
-    m_harvest->Start({cbb1->currentIndex() > 0 ? cbb1->currentData().toLongLong() : 0,
-                      rbShops->isChecked(), edt1->value(), edt2->value(), chk1->isChecked()});
+    m_harvestGroup = cbb1->currentIndex() > 0 ? cbb1->currentData().toLongLong() : 0;
+    m_harvest->Start(
+        {m_harvestGroup, rbShops->isChecked(), edt1->value(), edt2->value(), chk1->isChecked()});
 }
 
 void TForm1::StopHarvest() {

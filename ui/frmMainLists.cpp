@@ -1,10 +1,17 @@
 // The four record lists of the main window and the tree's commands as the window offers them:
 // loaders, menus and commands.
 #include <QAbstractItemDelegate>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
@@ -172,6 +179,56 @@ void TForm1::DeleteCode() {
             Codes::Delete(*m_store, lvCode->Model()->Key(row).toLongLong());
             LoadCodeList();
         }
+    });
+}
+
+void TForm1::CopyCode() {
+    const int row = lvCode->SelectedRow();
+    if (row < 0) {
+        ShowInfo("请先在列表里选中要复制的代码！");
+        return;
+    }
+    Guarded([&] {
+        if (const auto code = Codes::Find(*m_store, lvCode->Model()->Key(row).toLongLong())) {
+            QGuiApplication::clipboard()->setText(code->TCode);
+            LogProducts("已复制淘客代码：" + code->TTitle);
+        }
+    });
+}
+
+void TForm1::ExportCode() {
+    const int row = lvCode->SelectedRow();
+    if (row < 0) {
+        ShowInfo("请先在列表里选中要导出的代码！");
+        return;
+    }
+    Guarded([&] {
+        const auto code = Codes::Find(*m_store, lvCode->Model()->Key(row).toLongLong());
+        if (!code) {
+            return;
+        }
+        QString name = code->TTitle.trimmed();
+        name.replace(QRegularExpression(R"([\\/:*?"<>|\s]+)"), "_");
+        const QString suggested =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath((name.isEmpty() ? QString("淘客代码") : name) + ".html");
+        const QString path = ExportPathHook
+                                 ? ExportPathHook(suggested)
+                                 : QFileDialog::getSaveFileName(this, "导出淘客代码", suggested,
+                                                                "网页 (*.html *.htm)");
+        if (path.isEmpty()) {
+            return;
+        }
+        // A page of its own that shows the code as it will look, in UTF-8.
+        QSaveFile file(path);
+        const QByteArray page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
+                                code->TTitle.toHtmlEscaped().toUtf8() + "</title></head><body>\n" +
+                                code->TCode.toUtf8() + "\n</body></html>\n";
+        if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit()) {
+            ShowInfo("无法写入 " + QDir::toNativeSeparators(path) + "：" + file.errorString());
+            return;
+        }
+        LogProducts("已导出淘客代码：" + QDir::toNativeSeparators(path));
     });
 }
 

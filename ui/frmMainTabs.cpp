@@ -1,6 +1,8 @@
 // The tabs of the main window and its tray menu: the controls with their names, captions,
 // defaults and ranges, laid out, and wired to the window's commands.
+#include <QDate>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "engine/UpdateCheck.h"
+#include "store/AppFolder.h"
+#include "store/DailyLog.h"
 #include "ui/AccountPanel.h"
 #include "ui/Browser.h"
 #include "ui/Controls.h"
@@ -317,6 +321,26 @@ QWidget* TForm1::BuildSettingsTab() {
     return page;
 }
 
+QWidget* TForm1::BuildCodesTab() {
+    lvCode = new TRecordList("lvCode", ListColumns::Codes(), false, false);
+    auto* copy = Button("btnCopyCode", "复制代码");
+    copy->setToolTip("把选中的代码复制到剪贴板，粘贴到网页或博客里即可使用");
+    auto* save = Button("btnExportCode", "导出");
+    save->setToolTip("把选中的代码保存为 .html 文件");
+    connect(copy, &QPushButton::clicked, this, &TForm1::CopyCode);
+    connect(save, &QPushButton::clicked, this, &TForm1::ExportCode);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(copy);
+    buttons->addWidget(save);
+    buttons->addStretch();
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lvCode, 1);
+    layout->addLayout(buttons);
+    return page;
+}
+
 QWidget* TForm1::BuildAboutTab() {
     btnCheckUpdate = Button("btnCheckUpdate", "检查更新");
     auto* picture = new QPushButton("Veltro");
@@ -338,7 +362,28 @@ QWidget* TForm1::BuildAboutTab() {
     form->addRow("主页：", home);
     form->addRow("QQ号：", new QLabel("10000"));
     form->addRow("软件介绍：", intro);
-    form->addRow(btnCheckUpdate);
+    // Where the data lives, and the day's log file: the window's logs are also kept there.
+    auto* folder = new QLabel(QDir::toNativeSeparators(AppFolder::Path()));
+    folder->setObjectName("lblDataFolder");
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder->setWordWrap(true);
+    form->addRow("数据文件夹：", folder);
+    auto* openFolder = Button("btnOpenDataFolder", "打开数据文件夹");
+    auto* openLog = Button("btnOpenLog", "打开今天的日志");
+    openLog->setToolTip(
+        QString("各页的状态记录也写在数据文件夹的 logs 里，每天一个文件，保留 %1 天")
+            .arg(DailyLog::kKeepDays));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnCheckUpdate);
+    buttons->addWidget(openFolder);
+    buttons->addWidget(openLog);
+    buttons->addStretch();
+    form->addRow(buttons);
+    connect(openFolder, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl::fromLocalFile(AppFolder::Path())); });
+    connect(openLog, &QPushButton::clicked, this, [] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(DailyLog::PathOf(QDate::currentDate())));
+    });
     auto* page = new QWidget;
     auto* layout = new QHBoxLayout(page);
     layout->addWidget(picture, 0, Qt::AlignTop);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -63,6 +64,13 @@ TEST_F(CliTest, FailedArticlesAreCollectedAgainOnRequest) {
         << again.out.toStdString();
     EXPECT_EQ(again.out.count(" - 处理文章错误"), failed) << "each was fetched again";
     EXPECT_EQ(Cli(collect).out.count(" - 处理文章错误"), 0) << "and stays failed by itself";
+
+    // Each line also went to the day's log file in the data folder.
+    QFile log(dir.filePath("logs/" + QDate::currentDate().toString("yyyy-MM-dd") + ".log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(kept.count("[文章采集] "), kept.count('\n'));
+    EXPECT_EQ(kept.count(" - 处理文章错误"), 2 * failed);
 }
 
 TEST_F(CliTest, BadArgumentsExitWithTwo) {

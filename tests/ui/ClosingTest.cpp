@@ -38,7 +38,9 @@ void SeedProducts(TStore& store, qint64 group, int count) {
               std::pair{"AYongjin", &values.AYongjin}, std::pair{"ATuiCount", &values.ATuiCount}}) {
             *value = QString("%1 %2").arg(field).arg(i);
         }
-        Products::Add(store, group, false, values);
+        const qint64 product = Products::Add(store, group, false, values);
+        Products::FetchSucceeded(store, product, QString("http://s.click.taobao.com/t?e=%1").arg(i),
+                                 QString());
     }
     seeding.Commit();
 }

@@ -12,8 +12,8 @@
 #include "store/TextFile.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
-#include "ui/GroupTree.h"
 #include "ui/EditorDialog.h"
+#include "ui/GroupTree.h"
 #include "ui/RecordList.h"
 #include "ui/frmAticleEdit.h"
 #include "ui/frmCodeEdit.h"
@@ -41,8 +41,8 @@ class EditorDialogs : public WindowTest {
             Products::TListedValues product;
             product.ATitle = "商品";
             product.ATaokeCode = "c";
-            Products::Save(store, Products::Add(store, group, false, product), "商品",
-                           "<b>old</b>", "http://img/x.jpg", "http://s.click.taobao.com/x");
+            Products::Save(store, Products::Add(store, group, false, product), "商品", "<b>old</b>",
+                           "http://img/x.jpg", "http://s.click.taobao.com/x");
             Articles::ContentStored(store, Articles::Add(store, group, "文章", "l"));
             Codes::Add(store, group, "代码", "<p>code</p>");
             Rules::Add(store, "规则", "<b>|ATitle|</b>");
@@ -160,8 +160,7 @@ TEST_F(EditorDialogs, TheEditorPageKeepsAnAffiliateBlockIntact) {
                        EXPECT_EQ(dialog.GetEditorBody(), kBlock);
                        dialog.reject();
                    });
-    EXPECT_EQ(Code(1).TCode, "<p>code</p>")
-        << "关闭 stores nothing";
+    EXPECT_EQ(Code(1).TCode, "<p>code</p>") << "关闭 stores nothing";
 }
 
 TEST_F(EditorDialogs, TemplatesWithPlaceholdersInsideTagsSurviveTheEditor) {
@@ -315,10 +314,8 @@ TEST_F(EditorDialogs, RuleEditorRefusalsStoreNothingAndANewRuleReachesTheSelecto
                       dialog.Save();
                   });
     EXPECT_EQ(RuleCount(), 2);
-    EXPECT_EQ(Rule(2).RName, "  ")
-        << "stored as typed";
-    EXPECT_EQ(Rule(2).RCode,
-              "<a|ATaokeLink|>|ATitle|</a>");
+    EXPECT_EQ(Rule(2).RName, "  ") << "stored as typed";
+    EXPECT_EQ(Rule(2).RCode, "<a|ATaokeLink|>|ATitle|</a>");
     EXPECT_EQ(window->cbbRules->count(), 3);
     EXPECT_EQ(window->cbbRules->currentIndex(), 0);
     EXPECT_EQ(window->lvRuleList->Model()->rowCount(), 2);

@@ -1,6 +1,14 @@
 // What a new user meets first: the window's proportions on a common laptop screen, Qt's own
 // buttons in Chinese, lists that follow the runs.
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +18,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "store/AppFolder.h"
+#include "store/Codes.h"
+#include "store/DailyLog.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
 #include "ui/RecordList.h"
@@ -105,3 +116,110 @@ TEST_F(NewUser, TheBrowserTabBehavesAsABrowser) {
 }
 
 }  // namespace
+
+namespace {
+
+// Catches the addresses the window asks the desktop to open.
+class TOpened : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> Urls;
+  public slots:
+    void Open(const QUrl& url) { Urls << url; }
+};
+
+// The lists follow a run into its group when they show none; the next start opens on the
+// group, the tab and the run settings the window was left with.
+TEST_F(NewUser, ListsFollowTheWorkAndTheNextStartResumesIt) {
+    UiSites().SetSetting("soso.slowms", "10");
+    qint64 second = 0;
+    Open([&second](TStore& store) {
+        Group(store, "一组");
+        second = Group(store, "二组");
+    });
+    ASSERT_EQ(window->lvAticles->Model()->rowCount(), 0);
+    window->cbbG->setCurrentIndex(window->cbbG->findData(second));
+    window->edtKeyWord->setText("连衣裙");
+    window->btn10->click();
+    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return window->lvAticles->Model()->rowCount() == 10; }))
+        << "the run's group is listed";
+    EXPECT_EQ(window->SelectedGroup(), second);
+
+    window->edtPostNum->setValue(7);
+    window->chkSameGroup->setChecked(true);
+    window->edtStartP->setValue(3);
+    window->tabs->setCurrentIndex(5);
+    window->close();
+    ASSERT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 10000));
+    window.reset();
+
+    Open();
+    EXPECT_EQ(window->SelectedGroup(), second);
+    EXPECT_TRUE(PumpUntil([&] { return window->lvAticles->Model()->rowCount() == 10; }))
+        << "the lists open on the group listed last";
+    EXPECT_EQ(window->edtPostNum->value(), 7);
+    EXPECT_TRUE(window->chkSameGroup->isChecked());
+    EXPECT_EQ(window->edtStartP->value(), 3);
+    EXPECT_EQ(window->edtKeyWord->text(), "连衣裙");
+    EXPECT_EQ(window->cbbG->currentData().toLongLong(), second);
+    EXPECT_EQ(window->tabs->currentIndex(), 5);
+}
+
+// The logs last: each line also goes to the day's file (private), and the about tab names the
+// data folder and opens it and the log.
+TEST_F(NewUser, TheLogsLastAndTheAboutTabShowsWhereTheDataIs) {
+    Open([](TStore& store) { Group(store, "g"); });
+    window->LogCollect("一行记录");
+    QFile log(DailyLog::PathOf(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("[文章采集] ")) << "the tab's name";
+    EXPECT_EQ(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // A file past the kept days goes with the first line of a day.
+    QFile old(DailyLog::PathOf(QDate::currentDate().addDays(-DailyLog::kKeepDays)));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    DailyLog::Append("文章采集", "明天", QDateTime::currentDateTime().addDays(1));
+    EXPECT_FALSE(old.exists());
+
+    EXPECT_EQ(window->findChild<QLabel*>("lblDataFolder")->text(),
+              QDir::toNativeSeparators(AppFolder::Path()));
+    TOpened opened;
+    QDesktopServices::setUrlHandler("file", &opened, "Open");
+    window->findChild<QPushButton*>("btnOpenDataFolder")->click();
+    window->findChild<QPushButton*>("btnOpenLog")->click();
+    QDesktopServices::unsetUrlHandler("file");
+    EXPECT_EQ(opened.Urls, QList<QUrl>({QUrl::fromLocalFile(AppFolder::Path()),
+                                        QUrl::fromLocalFile(log.fileName())}));
+}
+
+// The code tab's buttons: the selected code to the clipboard, or into a page of its own.
+TEST_F(NewUser, TheSelectedCodeIsCopiedOrExported) {
+    Open([](TStore& store) {
+        Codes::Add(store, Group(store, "g"), "夏季/新品", "<a href=\"http://l/\">商品</a>");
+    });
+    window->LoadCodeList();
+    window->findChild<QPushButton*>("btnCopyCode")->click();
+    EXPECT_EQ(Messages.last(), "info: 请先在列表里选中要复制的代码！");
+    window->lvCode->selectRow(0);
+    window->findChild<QPushButton*>("btnCopyCode")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "<a href=\"http://l/\">商品</a>");
+
+    QString suggested;
+    const QString path = QDir(folder.Path()).filePath("code.html");
+    window->ExportPathHook = [&](const QString& offered) {
+        suggested = offered;
+        return path;
+    };
+    window->findChild<QPushButton*>("btnExportCode")->click();
+    EXPECT_TRUE(suggested.endsWith("夏季_新品.html")) << suggested.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">"));
+    EXPECT_TRUE(page.contains("<a href=\"http://l/\">商品</a>"));
+}
+
+}  // namespace
+
+#include "NewUserTest.moc"

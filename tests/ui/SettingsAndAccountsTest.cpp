@@ -250,14 +250,21 @@ TEST_F(SettingsAndAccounts, TheAccountNameColumnIsAsWideAsItsNames) {
     EXPECT_GE(Panel()->lvBlogUsers->columnWidth(2), 100) << "never narrower than at first";
 }
 
+// The code is made of the products that have their affiliate link; the others are named and
+// left out, and a choice of none of those says what to do.
 TEST_F(SettingsAndAccounts, GeneratingCodeFromTheProductTab) {
-    Open([](TStore& store) {
+    qint64 waiting = 0;
+    Open([&waiting](TStore& store) {
         const qint64 g = Group(store, "g");
-        Rules::Add(store, "r", "<b>|ATitle|</b>");
+        Rules::Add(store, "r", "<a|ATaokeLink|>|ATitle|</a>");
         Products::TListedValues product;
+        product.ATitle = "未处理";
+        product.ATaokeCode = "u";
+        waiting = Products::Add(store, g, false, product);
         product.ATitle = "商品";
         product.ATaokeCode = "c";
-        Products::Add(store, g, false, product);
+        Products::FetchSucceeded(store, Products::Add(store, g, false, product), "http://l/",
+                                 QString());
     });
     window->LoadProductList();
     window->btn3->click();
@@ -267,10 +274,21 @@ TEST_F(SettingsAndAccounts, GeneratingCodeFromTheProductTab) {
     window->cbbRules->setCurrentIndex(1);
     window->cbb2->setCurrentIndex(1);
     window->btn3->click();
-    EXPECT_EQ(window->mmoGCode->toPlainText(), "<b>商品</b>");
+    EXPECT_EQ(window->mmoGCode->toPlainText(), "<a href=\"http://l/\" >商品</a>");
     EXPECT_EQ(Messages.last(), "info: 保存淘客代码成功！");
     EXPECT_EQ(window->lvCode->Model()->rowCount(), 1);
+    EXPECT_TRUE(window->mmos->toPlainText().contains(
+        "未处理或没有推广链接的商品不生成代码，已跳过：未处理"))
+        << window->mmos->toPlainText().toStdString();
     EXPECT_TRUE(window->mmos->toPlainText().endsWith(" - 保存淘客代码成功..."));
+
+    window->lvAList->Model()->SetAllChecked(false);
+    ASSERT_EQ(window->lvAList->Model()->Key(0), QString::number(waiting));
+    window->lvAList->Model()->SetChecked(0, true);
+    window->btn3->click();
+    EXPECT_TRUE(Messages.last().contains("请先在“淘客浏览器”里登录并“开始分析并处理”"))
+        << Messages.last().toStdString();
+    EXPECT_EQ(window->lvCode->Model()->rowCount(), 1) << "nothing stored";
 }
 
 }  // namespace

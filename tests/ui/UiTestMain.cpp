@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "engine/OutsideHosts.h"
 #include "engine/HTTPtask.h"
+#include "engine/OutsideHosts.h"
 #include "engine/ThreadTask.h"
 #include "tests/ui/UiSupport.h"
 
