@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "store/AppFolder.h"
+#include "store/Codes.h"
 #include "store/Connection.h"
 #include "store/RememberLogin.h"
 #include "tests/ui/UiSupport.h"
@@ -416,13 +417,24 @@ TEST_F(MainWindow, Screenshot) {
         for (int i = 1; i <= 12; ++i) {
             Product(store, g, QString("2026新款 夏季连衣裙 第%1款").arg(i));
         }
+        for (const char* title : {"夏季连衣裙推荐", "女装新品一行一个", "博客侧栏推广"}) {
+            Codes::Add(store, g, title,
+                       "<p><a href=\"http://s.click.taobao.com/t?e=1\" target=\"_blank\">"
+                       "2026新款 夏季连衣裙</a> 只要 98.00 元</p>");
+        }
     });
     window->resize(1366, 728);
     ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
     window->LogBrowser("欢迎使用 Veltro：请先登录淘宝客，然后打开商品或者店铺的列表页面。");
     PumpFor(300);
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshot.png");
-    EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
+    const QDir build(QDir(QCoreApplication::applicationDirPath()).filePath(".."));
+    EXPECT_TRUE(window->grab().save(build.filePath("screenshot.png")));
+    // The code tab with its buttons.
+    window->LoadCodeList();
+    window->tabs->setCurrentIndex(2);
+    window->lvCode->selectRow(0);
+    PumpFor(100);
+    EXPECT_TRUE(window->grab().save(build.filePath("screenshot-codes.png")));
 }
 
 }  // namespace
