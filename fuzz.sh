@@ -3,7 +3,7 @@
 # into build-fuzz/ and runs them, each starting from the pages of the stand-in sites and from
 # what earlier runs found interesting (build-fuzz/corpus/NAME).
 #   ./fuzz.sh                 every harness for 10 seconds (the smoke CI runs)
-#   ./fuzz.sh NAME [SECONDS]  one harness (default 600 seconds)
+#   ./fuzz.sh NAME [SECONDS]  one harness (default 600 seconds); NAME,NAME,... several
 #   ./fuzz.sh all SECONDS     every harness, SECONDS each
 # Harnesses: result_pages affiliate_pages blog_answers post_body code_templates text.
 # A finding is written to build-fuzz/findings/ and ends the run with status 1; replay it with
@@ -16,11 +16,14 @@ case "${1:-}" in
 "") names="$harnesses" seconds=10 ;;
 all) names="$harnesses" seconds="${2:-600}" ;;
 *)
-    echo " $harnesses " | grep -q " $1 " || {
-        echo "fuzz.sh: no harness $1 (harnesses: $harnesses)" >&2
-        exit 2
-    }
-    names="$1" seconds="${2:-600}"
+    names=$(echo "$1" | tr ',' ' ')
+    for name in $names; do
+        echo " $harnesses " | grep -q " $name " || {
+            echo "fuzz.sh: no harness $name (harnesses: $harnesses)" >&2
+            exit 2
+        }
+    done
+    seconds="${2:-600}"
     ;;
 esac
 

@@ -91,9 +91,13 @@ inline const std::array<TValuePattern, 7>& ValuePatterns() {
          R"re(<div class="bbpic">(*COMMIT)(?:[^<]++|<(?!img onerror=))*+)re"
          R"re(<img onerror="this.src='[^']*+'" src="((?:[^"]++|"(?!></a></div>))*+)"></a></div>)re",
          &TProductValues::AImageLink},
+        // The title attribute may hold a raw ">" (the browser writes attribute values out
+        // with "&" and '"' escaped only), so quoted values are skipped whole; of a title with
+        // tags, the text after the last one is taken.
         {"ATitle",
-         R"re(<li><a class="blue_14" (*COMMIT)(?:[^h>]++|h(?!ref="))*+href="[^"]*+"[^>]*+>)re"
-         R"re(((?:[^<]++|<(?!/a>))*+)</a>(?:[^<]++|<(?!a class="grey_12"))*+<a class="grey_12")re",
+         R"re(<li><a class="blue_14" (*COMMIT)(?:[^h>"]++|"[^"]*+"|h(?!ref="))*+)re"
+         R"re(href="[^"]*+"(?:[^>"]++|"[^"]*+")*+>(?:[^<]*+<(?!/a>)[^>]*+>)*+([^<]*+)</a>)re"
+         R"re((?:[^<]++|<(?!a class="grey_12"))*+<a class="grey_12")re",
          &TProductValues::ATitle},
         {"ATaokeCode",
          R"re(<a onclick="getSingleCode\((*COMMIT)((?:[^)]++|\)(?!;return false;"))*+))re"

@@ -106,13 +106,16 @@ void THarvest::HarvestPage(int page) {
     m_browser.Wait();
     Log(kAnalysingList);
     // The page's blocks are read and stored one by one, with the window's events handled
-    // between them. A stop heard meanwhile lets the page at hand be finished.
-    const TMatchBudget budget;
+    // between them. A stop heard meanwhile lets the page at hand be finished. The page's
+    // budget is for finding its blocks, each block has its own: the time spent storing and
+    // handling events is not the patterns'.
     try {
-        const QStringList blocks = Blocks(m_browser.DocumentHtml(), &budget);
+        const TMatchBudget pageBudget;
+        const QStringList blocks = Blocks(m_browser.DocumentHtml(), &pageBudget);
         for (const QString& block : blocks) {
             Pump();
-            const TProductValues product = Values(block, &budget);
+            const TMatchBudget blockBudget;
+            const TProductValues product = Values(block, &blockBudget);
             if (!product.ATitle.isEmpty() && !product.ATaokeCode.isEmpty()) {
                 Store(product);
             }

@@ -33,7 +33,7 @@ inline QString BlockPattern() {
 // Pattern B: an article link; group 1 is its path on the search host.
 inline QString ItemPattern() {
     return "onmouseover=\"DelaypreView\\(event,'view[^'\\v]*+','view_content[^'\\v]*+','"
-           "([^'\\v]*+)',[^')\\v]*+\\);\"><img";
+           "([^'\\v]*+)',(?:[^)o\\v]++|\\)(?!;\"><img)|o(?!nmouseover=))*+\\);\"><img";
 }
 // Pattern C: an article title, as HTML.
 inline QString TitlePattern() {

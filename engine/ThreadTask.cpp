@@ -29,6 +29,12 @@ class TWorkerThreads {
         {
             const std::lock_guard<std::mutex> lock(m_lock);
             ended.swap(m_ended);
+        }
+        for (std::thread& thread : ended) {
+            thread.join();
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
             // An idle thread not yet promised to a queued job takes this one.
             const bool idleFree = m_idle > static_cast<int>(m_jobs.size());
             m_jobs.push_back(std::move(job));
@@ -36,13 +42,20 @@ class TWorkerThreads {
             if (idleFree) {
                 m_wake.notify_one();
             } else {
-                std::thread thread([this] { Loop(); });
-                const std::thread::id id = thread.get_id();
-                m_threads.emplace(id, std::move(thread));
+                try {
+                    std::thread thread([this] { Loop(); });
+                    const std::thread::id id = thread.get_id();
+                    m_threads.emplace(id, std::move(thread));
+                } catch (...) {
+                    // No thread to be had: a running one takes the job later; with none, the
+                    // job is not queued and the caller learns so.
+                    if (m_threads.empty()) {
+                        m_jobs.pop_back();
+                        --m_pending;
+                        throw;
+                    }
+                }
             }
-        }
-        for (std::thread& thread : ended) {
-            thread.join();
         }
     }
 
@@ -168,42 +181,57 @@ TThreadTask::TThreadTask() : Handle(NextHandle()) {}
 
 TThreadTask::~TThreadTask() = default;
 
+namespace {
+
+// The end of a worker's life on its thread (or on the window thread when no thread could be
+// had): it leaves the live set, and its termination notice runs WorkerDone on the window
+// thread, where the worker is freed afterwards, when the last reference, the notice's, goes.
+void Ended(std::shared_ptr<TThreadTask> running) {
+    {
+        std::lock_guard<std::mutex> lock(Live().Lock);
+        Live().Workers.erase(running.get());
+    }
+    if (QCoreApplication::instance() == nullptr) {
+        return;
+    }
+    TThreadTask* sender = running.get();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [running = std::move(running), sender]() mutable {
+            if (sender->OnTerminate) {
+                try {
+                    sender->OnTerminate(sender);
+                } catch (...) {
+                }
+            }
+            running.reset();
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void TThreadTask::Resume(std::unique_ptr<TThreadTask> worker) {
     std::shared_ptr<TThreadTask> self(std::move(worker));
     {
         std::lock_guard<std::mutex> lock(Live().Lock);
         Live().Workers.insert(self.get());
     }
-    WorkerThreads().Start([self]() mutable {
-        std::shared_ptr<TThreadTask> running = std::move(self);
-        if (!WindowThread::ShuttingDown()) {
-            running->Execute();
-        } else {
-            running->MarkInactive();
-        }
-        {
-            std::lock_guard<std::mutex> lock(Live().Lock);
-            Live().Workers.erase(running.get());
-        }
-        if (QCoreApplication::instance() == nullptr) {
-            return;
-        }
-        // The notice runs WorkerDone on the window thread; the worker is freed there afterwards,
-        // when the last reference, the one the notice holds, goes.
-        TThreadTask* sender = running.get();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [running = std::move(running), sender]() mutable {
-                if (sender->OnTerminate) {
-                    try {
-                        sender->OnTerminate(sender);
-                    } catch (...) {
-                    }
-                }
-                running.reset();
-            },
-            Qt::QueuedConnection);
-    });
+    try {
+        WorkerThreads().Start([self]() mutable {
+            std::shared_ptr<TThreadTask> running = std::move(self);
+            if (!WindowThread::ShuttingDown()) {
+                running->Execute();
+            } else {
+                running->MarkInactive();
+            }
+            Ended(std::move(running));
+        });
+    } catch (...) {
+        // No thread could be made: the worker ends without running, as at shutdown.
+        self->MarkInactive();
+        Ended(std::move(self));
+    }
 }
 
 void TThreadTask::ShutdownWorkers() {

@@ -166,6 +166,37 @@ TEST_F(PagePatterns, ReadWhatThePlainPatternsReadOnTheStandInPages) {
     }
 }
 
+// What the browser writes out that the stand-ins do not send: a raw ">" in an attribute value,
+// a title with tags, quotes in a later argument of the preview call. The values are those the
+// plain patterns read.
+TEST_F(PagePatterns, ReadTheBrowsersMarkupAsThePlainPatternsDid) {
+    const QString block =
+        "<li><a class=\"blue_14\" title=\"买一送一>包邮\" href=\"http://item.taobao.com/"
+        "item.htm?id=1\" target=\"_blank\">买一送一&gt;包邮</a></li>\n<li>掌柜：<a "
+        "class=\"grey_12\" href=\"#\">卖家</a></li>";
+    QString tagged = block;
+    tagged.replace(">买一送一&gt;包邮</a>", "><span class=\"h\">买一</span>送一</a>");
+    const QString link =
+        "<div onmouseover=\"DelaypreView(event,'view1','view_content1','/qz/a.htm','x(1)');\">"
+        "<img src=\"i.gif\"></div>";
+    const struct {
+        QString Pattern;
+        QString Plain;
+        int Options;
+        QString Page;
+        QString Value;
+    } cases[] = {
+        {ListPairs()[3].Used, ListPairs()[3].Plain, kAcrossLines, block, "买一送一&gt;包邮"},
+        {ListPairs()[3].Used, ListPairs()[3].Plain, kAcrossLines, tagged, "送一"},
+        {CollectTexts::ItemPattern(), Pairs()[1].Plain, kLines, link, "/qz/a.htm"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TPattern(c.Plain, c.Options).FirstGroup(c.Page), c.Value) << c.Page.toStdString();
+        EXPECT_EQ(TPattern::Cached(c.Pattern, c.Options).FirstGroup(c.Page), c.Value)
+            << c.Page.toStdString();
+    }
+}
+
 // Each pattern on the page crafted against it: its opening repeated without the rest, or the
 // rest repeated without the end, over a megabyte.
 TEST_F(PagePatterns, EachFinishesOnThePageCraftedAgainstIt) {
