@@ -60,12 +60,7 @@ inline constexpr char kLoginButtonId[] = "dologin";
 // every attribute value in double quotes (class="zck_list1", target="_blank",
 // color="#ff6600"). Only the quoting of simple values differs from the markup the pages were
 // first read in; what each pattern takes is the same.
-//
-// Every pattern costs time linear in the page, however the page was made: it commits to the
-// first opening it finds (with ". matches newline", a later opening could not find a delimiter
-// the first one missed), and reads each value up to its delimiter by a possessive scan, a
-// negated class or "(?:[^<]++|<(?!END))*+", never by a ".*" that the matcher would retry from
-// every later position.
+// Every pattern is linear in the page (see engine/Pattern.h).
 
 inline QString BlockPattern() {
     return R"re(<div class="zck_list1">(*COMMIT)((?:[^<]++|<(?!div class="clearing"></div>))*+))re"

@@ -18,11 +18,8 @@ inline QString PageTemplate(const QString& encodedKeyword) {
            "&sc=qz&ty=diary&sd=4&st=r&cid=&op=blog.diary&pid=qz.s.res&pg=[pgindex]";
 }
 
-// The page patterns cost time linear in the page, whatever it holds: a value is read up to its
-// delimiter by a possessive scan (a negated class, or "(?:[^<]++|<(?!END))*+" for a text that
-// may hold tags), never by a ".*" that the matcher would retry from every later position; the
-// patterns that cross lines commit to the first opening they find, since a later opening could
-// not find a delimiter the first one missed. Patterns B and C read one line each.
+// The patterns are linear in the page (see engine/Pattern.h). Patterns B and C read one line
+// each.
 
 // Pattern A: the result block of a result page.
 inline QString BlockPattern() {

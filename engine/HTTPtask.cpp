@@ -5,7 +5,6 @@
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -22,7 +21,7 @@ int InitialRetryBaseMs() {
 
 std::atomic<int> gRetryBaseMs{InitialRetryBaseMs()};
 constexpr int kMostRetryWaitMs = 60000;
-constexpr int kWaitSliceMs = 50;
+constexpr int kPauseSliceMs = 250;
 
 // Why a GET is worth trying again, or empty when it is not: only failures that say nothing
 // of the page (a connection refused or dropped before any answer, a server error, too many
@@ -69,14 +68,15 @@ int THTTPtask::RetryBaseMs() {
     return gRetryBaseMs;
 }
 
-bool THTTPtask::WaitToRetry(int ms) {
-    QDeadlineTimer wait(ms);
+bool THTTPtask::Pause(int ms) {
+    QDeadlineTimer wait(std::max(ms, 0));
+    std::unique_lock<std::mutex> lock(m_pauseLock);
     while (!m_cancelled && !Terminated()) {
         if (wait.hasExpired()) {
             return true;
         }
-        QThread::msleep(
-            static_cast<unsigned long>(std::clamp<qint64>(wait.remainingTime(), 1, kWaitSliceMs)));
+        m_pauseSignal.wait_for(lock, std::chrono::milliseconds(std::clamp<qint64>(
+                                         wait.remainingTime(), 1, kPauseSliceMs)));
     }
     return false;
 }
@@ -100,6 +100,10 @@ void THTTPtask::Run() {
 
 void THTTPtask::Abort() {
     m_cancelled = true;
+    {
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+        m_pauseSignal.notify_all();
+    }
     std::lock_guard<std::mutex> lock(m_clientLock);
     if (m_client) {
         m_client->Abort();
@@ -146,7 +150,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url,
             const int waitMs = RetryWaitMs(retry, result, RetryBaseMs());
             Retrying(
                 QString(kRetrying).arg(reason).arg(waitMs / 1000.0, 0, 'f', 1).arg(retry).arg(url));
-            if (!WaitToRetry(waitMs)) {
+            if (!Pause(waitMs)) {
                 break;
             }
             result = client->Perform(request);

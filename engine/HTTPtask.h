@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -19,8 +20,8 @@ class THTTPtask : public TThreadTask {
     QString Response;
     int ReadTimeout = 50000;
     // How often a GET is tried again after a transient failure: a connection refused, reset or
-    // closed before any answer, or a 5xx or 429 answer. Each retry waits longer (exponentially, with
-    // jitter, or as the answer's Retry-After says, up to a minute); Stop ends the wait.
+    // closed before any answer, or a 5xx or 429 answer. Each retry waits longer (exponentially,
+    // with jitter, or as the answer's Retry-After says, up to a minute); Stop ends the wait.
     int Retries = 2;
     QString CookieText;
     QString Referer;
@@ -79,16 +80,20 @@ class THTTPtask : public TThreadTask {
     virtual void Note(const QString& line) { (void)line; }
     // A request is about to be tried again: the job tells its run, which logs and counts it.
     virtual void Retrying(const QString& line) { Note(line); }
+    // Waits up to ms: the pauses that pace a service and the waits before a retry. False as
+    // soon as Stop or Abort ends the wait.
+    bool Pause(int ms);
 
   private:
     QByteArray Request(const QByteArray& method, const QString& url, const QStringList& fields);
-    // Waits before a retry; false when Stop or Abort came meanwhile.
-    bool WaitToRetry(int ms);
 
     std::mutex m_clientLock;  // guards m_client against Abort from the window thread
     // Set by Abort: the task sends no further request, also when Abort came before the client
     // or the request existed.
     std::atomic<bool> m_cancelled{false};
+    // Abort wakes a pause at once; a stop request alone is seen within a slice.
+    std::mutex m_pauseLock;
+    std::condition_variable m_pauseSignal;
     bool m_forgetCookie = false;
     std::unique_ptr<THttpClient> m_client;
 };

@@ -31,6 +31,13 @@ class TMatchBudget {
     QDeadlineTimer m_deadline;
 };
 
+// The page patterns are written to cost time linear in the page, whatever the page holds: a
+// value is read up to its delimiter by a possessive scan (a negated class, or
+// "(?:[^<]++|<(?!END))*+" for a text that may hold tags), never by a ".*" that the matcher
+// would retry from every later position; a pattern that crosses lines commits ("(*COMMIT)") to
+// the first opening it finds, since a later opening could not reach a delimiter the first one
+// missed; a pattern read line by line stops its scans at the next opening.
+//
 // A Perl-compatible pattern as the page parsers use them: compiled once (and JIT-compiled),
 // matched as UTF-8 with the "any" newline convention and the not-empty option, subject and
 // results converted between UTF-16 and UTF-8. Matching is safe from several threads at once.

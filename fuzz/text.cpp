@@ -6,19 +6,16 @@
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
 #include "fuzz/Input.h"
+#include "sites/BlogPages.h"
 #include "store/TextFunctions.h"
 
 namespace {
 
 // A form body as a web server reads it: the value of its second field.
 QString SecondValue(const QByteArray& body) {
-    const QList<QByteArray> fields = body.split('&');
-    if (fields.size() < 2) {
-        return "<missing>";
-    }
-    QByteArray value = fields[1].mid(fields[1].indexOf('=') + 1);
-    value.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+    const auto fields = BlogPages::FormFields(body.toStdString());
+    return fields.size() < 2 ? QString("<missing>")
+                             : QString::fromUtf8(QByteArray::fromStdString(fields[1].second));
 }
 
 }  // namespace

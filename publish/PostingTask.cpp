@@ -1,7 +1,6 @@
 #include "publish/PostingTask.h"
 
 #include <QScopeGuard>
-#include <chrono>
 
 #include "publish/NetEaseClient.h"
 #include "publish/PostBody.h"
@@ -21,28 +20,10 @@ QStringList ReadLibrary(TStore& store, const QString& key) {
     return value.isEmpty() ? QStringList() : SplitText(value, PublishTexts::kLibraryLineBreak);
 }
 
-// A pause waits in slices, each of which ends early on Stop.
-constexpr int kPauseSliceMs = 250;
-
 }  // namespace
 
 void TPostingTask::Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded) {
     Hand(TPostReport{step, Job.BlogUserName, text, success, recorded});
-}
-
-bool TPostingTask::Pause(int ms) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
-    std::unique_lock<std::mutex> lock(m_stopLock);
-    while (!Terminated()) {
-        const Clock::time_point now = Clock::now();
-        if (now >= end) {
-            return true;
-        }
-        m_stopSignal.wait_for(
-            lock, std::min<Clock::duration>(end - now, std::chrono::milliseconds(kPauseSliceMs)));
-    }
-    return false;
 }
 
 bool TPostingTask::BeginPost() {
@@ -61,9 +42,8 @@ void TPostingTask::EndPost() {
 
 void TPostingTask::Abort() {
     std::lock_guard<std::mutex> lock(m_stopLock);
-    m_stopSignal.notify_all();
-    // A post cut in flight may have gone in all the same: it would be recorded as failed and
-    // posted again by the next run.
+    // A pause ends at once (no post is under way during one). A post cut in flight may have gone in
+    // all the same: it would be recorded as failed and posted again by the next run.
     if (!m_posting) {
         THTTPtask::Abort();
     }

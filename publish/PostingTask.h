@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <condition_variable>
 #include <mutex>
 
 #include "engine/JobPool.h"
@@ -76,14 +75,11 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
     // Claims, builds, posts and records one article whose text is read.
     TPostEnd PostOne(TStore& store, const Articles::TUnposted& article, const QString& text,
                      const PostBody::TRewriting& rewriting, bool netEase, const QString& token);
-    // Waits, ending early on Stop; false when stopped.
-    bool Pause(int ms);
     // Enters an article's post, unless Stop came first.
     bool BeginPost();
     void EndPost();
     void Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded = true);
 
     std::mutex m_stopLock;
-    std::condition_variable m_stopSignal;
     bool m_posting = false;
 };

@@ -33,15 +33,15 @@ QString PathOf(const QDate& day) {
 
 void Append(const QString& channel, const QString& line, const QDateTime& when) {
     static std::mutex lock;
-    static QString prunedIn;  // the folder and day last pruned
+    static QString prunedFor;  // the day file (folder and day) last pruned for
     const std::lock_guard<std::mutex> guard(lock);
     const QDate day = when.date();
     const QString path = PathOf(day);
     if (!QDir().mkpath(AppFolder::File(kFolder))) {
         return;
     }
-    if (const QString pruned = path; prunedIn != pruned) {
-        prunedIn = pruned;
+    if (prunedFor != path) {
+        prunedFor = path;
         Prune(day);
     }
     QFile file(path);

@@ -2,6 +2,7 @@
 
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
+#include "sites/BlogPages.h"
 
 #include <utility>
 #include <vector>
@@ -24,19 +25,14 @@ TEST(UrlEncode, Plus) {
     }
 }
 
-// A form as a web server reads it: "&" between fields, the name up to the first "=", "+" as a
-// blank, "%XX" as a byte; the values then read in the form's code page.
+// A form as a web server reads it (the stand-in blogs' decoder), the values then read in the
+// form's code page.
 std::vector<std::pair<QString, QString>> Decoded(const QByteArray& body, bool gbk) {
     std::vector<std::pair<QString, QString>> fields;
-    for (const QByteArray& piece : body.split('&')) {
-        const qsizetype eq = piece.indexOf('=');
-        auto decode = [gbk](QByteArray text) {
-            text.replace('+', ' ');
-            const QByteArray bytes = QByteArray::fromPercentEncoding(text);
-            return gbk ? Gbk::Decode(bytes) : QString::fromUtf8(bytes);
-        };
-        fields.emplace_back(decode(eq < 0 ? piece : piece.left(eq)),
-                            eq < 0 ? QString() : decode(piece.mid(eq + 1)));
+    for (const auto& [name, value] : BlogPages::FormFields(body.toStdString())) {
+        const QByteArray bytes = QByteArray::fromStdString(value);
+        fields.emplace_back(QString::fromStdString(name),
+                            gbk ? Gbk::Decode(bytes) : QString::fromUtf8(bytes));
     }
     return fields;
 }
