@@ -17,27 +17,23 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
     QString cookie;
     QString cookieFile;
     QString retries;
-    bool retryFailed = false;
-    for (qsizetype i = 0; i < args.size(); i += 2) {
-        const QString& name = args[i];
-        if (name == "--retry-failed") {
-            retryFailed = true;
-            --i;
-            continue;
-        }
+    QStringList pairs = args;
+    const bool retryFailed = pairs.removeAll("--retry-failed") > 0;
+    for (qsizetype i = 0; i < pairs.size(); i += 2) {
+        const QString& name = pairs[i];
         if (name != "--group" && name != "--cookie" && name != "--cookie-file" &&
             name != "--retries") {
             error = "未知的参数 " + name;
             return 2;
         }
-        if (i + 1 >= args.size() || args[i + 1].trimmed().isEmpty()) {
+        if (i + 1 >= pairs.size() || pairs[i + 1].trimmed().isEmpty()) {
             error = name + " 缺少值";
             return 2;
         }
         (name == "--group"     ? group
          : name == "--cookie"  ? cookie
          : name == "--retries" ? retries
-                               : cookieFile) = args[i + 1];
+                               : cookieFile) = pairs[i + 1];
     }
     const std::optional<int> retryCount = RetryCount(retries, error);
     if (!retryCount) {
