@@ -2,6 +2,7 @@
 
 #include "affiliate/AffiliateTexts.h"
 #include "store/Products.h"
+#include "store/Texts.h"
 
 using namespace AffiliateTexts;
 
@@ -46,6 +47,9 @@ void TCodeFetchRun::OnCodeReport(const TCodeFetchReport& report) {
     }
     bool stored = false;
     try {
+        if (report.Description) {
+            Texts::Save(m_store, Texts::TKind::Detail, report.AId, *report.Description);
+        }
         if (!report.Link.isEmpty() && !report.Block.isEmpty()) {
             Products::FetchSucceeded(m_store, report.AId, report.Link, report.Block);
             Log(kCodeSucceeded + report.Title);

@@ -3,6 +3,7 @@
 #include "affiliate/AffiliateTexts.h"
 #include "engine/Pattern.h"
 #include "store/TextFile.h"
+#include "store/Texts.h"
 
 using namespace AffiliateTexts;
 
@@ -85,7 +86,9 @@ void TCodeFetchTask::Process() {
     const QString block =
         Job.IsShop ? ShopBlock(link, image, report.Title)
                    : SingleBlock(link, image, report.Title, WithoutSeparator(Job.APrice));
-    if (!Job.IsShop) {
+    if (!Job.IsShop && Texts::InStore()) {
+        report.Description = std::move(description);
+    } else if (!Job.IsShop) {
         try {
             TextFile::Write(TextFile::DetailPath(Job.AId), std::move(description));
         } catch (const std::exception& e) {

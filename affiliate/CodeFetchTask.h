@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "engine/JobPool.h"
 #include "store/Products.h"
 
@@ -23,6 +25,9 @@ struct TCodeFetchReport {
     QString Link;
     QString Block;
     QString Reason;
+    // Fetched single product on a store whose texts live in it: the description, for the run
+    // to store with the product (the task writes the side file otherwise).
+    std::optional<QString> Description;
 };
 
 // Fetches one product's affiliate link from its code page, builds its HTML block and, for a

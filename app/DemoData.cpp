@@ -7,7 +7,7 @@
 #include "store/Products.h"
 #include "store/Rules.h"
 #include "store/Store.h"
-#include "store/TextFile.h"
+#include "store/Texts.h"
 
 namespace DemoData {
 
@@ -96,7 +96,7 @@ void SeedPublishing(TStore& store) {
         for (const auto& [title, text] : articles) {
             const qint64 article =
                 Articles::Add(store, group, QString::fromUtf8(title), "http://blog.soso.com/demo");
-            TextFile::Write(TextFile::ArticlePath(article), QString::fromUtf8(text));
+            Texts::Save(store, Texts::TKind::Article, article, QString::fromUtf8(text));
             Articles::ContentStored(store, article);
         }
     }

@@ -8,7 +8,7 @@
 #include "engine/Window.h"
 #include "store/Codes.h"
 #include "store/Products.h"
-#include "store/TextFile.h"
+#include "store/Texts.h"
 
 namespace CodeGeneration {
 
@@ -61,7 +61,7 @@ std::optional<TResult> Generate(TWindow& window, TStore& store, const TInputs& i
         window.LogProducts("正在生成代码...");
         QString text = *inputs.Rule;
         for (const Products::TProductRow& row : rows) {
-            const QString detail = TextFile::ReadIfExists(TextFile::DetailPath(row.AId));
+            const QString detail = Texts::Find(store, Texts::TKind::Detail, row.AId);
             text = CodeTemplate::FillProductSlots(
                 text, {row.ATitle, row.ATaokeLink, row.AImageLink, row.AHtmlContent, row.APrice},
                 detail);

@@ -5,6 +5,7 @@
 #include "collect/CollectTexts.h"
 #include "engine/Pattern.h"
 #include "store/TextFile.h"
+#include "store/Texts.h"
 
 namespace {
 
@@ -36,12 +37,16 @@ TArticlePageReport::TResult TArticlePageTask::Read(QString page, const QString& 
     return TResult::Stored;
 }
 
-TArticlePageReport::TResult TArticlePageTask::Classify(QString page) const {
+TArticlePageReport::TResult TArticlePageTask::Classify(QString page, QString& text) const {
     QString content;
     const TArticlePageReport::TResult result =
         Read(std::move(page), Shared.ContentPattern, content);
     if (result == TArticlePageReport::TResult::Stored) {
-        TextFile::Write(TextFile::ArticlePath(Job.AId), std::move(content).trimmed());
+        if (Texts::InStore()) {
+            text = std::move(content).trimmed();
+        } else {
+            TextFile::Write(TextFile::ArticlePath(Job.AId), std::move(content).trimmed());
+        }
     }
     return result;
 }
@@ -58,7 +63,7 @@ void TArticlePageTask::Process() {
         report.Result = TArticlePageReport::TResult::Unreachable;
     } else {
         try {
-            report.Result = Classify(std::move(Response));
+            report.Result = Classify(std::move(Response), report.Text);
         } catch (const std::exception& e) {
             // A file that cannot be written or a page the pattern gives up on: the article is
             // not marked, so the next run takes it again.

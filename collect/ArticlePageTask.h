@@ -26,6 +26,8 @@ struct TArticlePageReport {
     qint64 AId = 0;
     TResult Result = TResult::Stored;
     QString Reason;
+    // Stored on a store whose texts live in it: the text, for the run to store with the mark.
+    QString Text;
 };
 
 // Fetches one article page, rejects it when it carries affiliate links of others, otherwise
@@ -33,9 +35,10 @@ struct TArticlePageReport {
 // is not reported, so its article stays for the next run.
 class TArticlePageTask : public TJob<TArticlePage, TArticlePageSettings, TArticlePageReport> {
   public:
-    // The result for a fetched page; writes the file when Stored. Raises StoreError when the
-    // file cannot be written, TPatternError when the pattern gave up.
-    TArticlePageReport::TResult Classify(QString page) const;
+    // The result for a fetched page; when Stored, writes the text to the article's file, or
+    // hands it over in text when the texts live in the store. Raises StoreError when the file
+    // cannot be written, TPatternError when the pattern gave up.
+    TArticlePageReport::TResult Classify(QString page, QString& text) const;
     // What a fetched page holds, without writing anything: Missing, Affiliate, or Stored with
     // the text to keep in content. Raises TPatternError when the pattern gave up.
     static TArticlePageReport::TResult Read(QString page, const QString& contentPattern,

@@ -8,6 +8,7 @@
 #include "store/Articles.h"
 #include "store/StoreError.h"
 #include "store/TextFunctions.h"
+#include "store/Texts.h"
 
 TCollectRun::TCollectRun(TWindow& window, TStore& store)
     : TRun(window, TWindow::TLog::Collect), m_store(store) {}
@@ -152,6 +153,9 @@ void TCollectRun::OnArticlePage(const TArticlePageReport& report) {
                 Articles::ContentFailed(m_store, report.AId);
                 break;
             case TResult::Stored:
+                if (Texts::InStore()) {
+                    Texts::Save(m_store, Texts::TKind::Article, report.AId, report.Text);
+                }
                 Log(CollectTexts::kArticleStored + number);
                 Articles::ContentStored(m_store, report.AId);
                 stored = true;

@@ -4,8 +4,8 @@
 
 #include "publish/PublishTexts.h"
 #include "store/Products.h"
-#include "store/TextFile.h"
 #include "store/TextFunctions.h"
+#include "store/Texts.h"
 
 namespace PostBody {
 
@@ -116,14 +116,14 @@ QList<TDrawnProduct> DrawProducts(TStore& store, int count, qint64 group) {
         drawn.Product.ImageLink = row.AImageLink;
         drawn.Product.HtmlContent = row.AHtmlContent;
         drawn.Product.Price = row.APrice;
-        drawn.Detail = Trimmed(TextFile::ReadIfExists(TextFile::DetailPath(row.AId)));
+        drawn.Detail = Trimmed(Texts::Find(store, Texts::TKind::Detail, row.AId));
         products << drawn;
     }
     return products;
 }
 
-QString ArticleText(qint64 article) {
-    return Trimmed(TextFile::Read(TextFile::ArticlePath(article)));
+QString ArticleText(TStore& store, qint64 article) {
+    return Trimmed(Texts::Read(store, Texts::TKind::Article, article));
 }
 
 }  // namespace PostBody

@@ -60,7 +60,7 @@ TPost Build(const QString& rule, const QList<TDrawnProduct>& products, const QSt
 // Up to count products whose code was fetched, drawn afresh at random from every group, with
 // their descriptions. Raises StoreError.
 QList<TDrawnProduct> DrawProducts(TStore& store, int count, qint64 group = 0);
-// The article's text, trimmed. Raises StoreError when its file is missing or unreadable.
-QString ArticleText(qint64 article);
+// The article's text, trimmed. Raises StoreError when it is missing or unreadable.
+QString ArticleText(TStore& store, qint64 article);
 
 }  // namespace PostBody

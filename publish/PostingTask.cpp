@@ -167,7 +167,7 @@ void TPostingTask::Process() {
         // No post without its text: the article stays unposted for this account.
         QString text;
         try {
-            text = PostBody::ArticleText(article.AId);
+            text = PostBody::ArticleText(store, article.AId);
         } catch (const std::exception& e) {
             Tell(TStep::TextMissing,
                  article.ATitle + "（编号 " + QString::number(article.AId) + "，" +

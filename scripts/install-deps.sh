@@ -3,7 +3,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config git
-qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite
+qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql
 libcurl4-openssl-dev libpcre2-dev libcpp-httplib-dev libgtest-dev libsqlite3-dev sqlite3
 curl xvfb xauth fonts-wqy-microhei libgl1-mesa-dri qt6-translations-l10n
 clang libclang-rt-14-dev"

@@ -34,8 +34,8 @@ void List(TStore& store, qint64 group, const QString& search, const QStringList&
     if (!search.isEmpty()) {
         params.append({"BlogUserNamePart", Sql::LikeContains(search)});
     }
-    TRowReader::Read(store.ConnectionName(), Sql::MaskedAccountList(group, !search.isEmpty()),
-                     columns, handler, params);
+    TRowReader::Read(store, Sql::MaskedAccountList(group, !search.isEmpty()), columns, handler,
+                     params);
 }
 
 std::vector<TActiveAccount> Active(TStore& store, qint64 group) {
@@ -91,11 +91,11 @@ qint64 SaveAccount(TStore& store, const TAccount& account) {
     if (account.UId > 0) {
         q.Bind("UId", account.UId);
     }
-    q.Exec();
     if (account.UId > 0) {
+        q.Exec();
         return q.RowsAffected() > 0 ? account.UId : 0;
     }
-    return q.LastInsertId();
+    return q.Insert("UId");
 }
 
 void DeleteAccount(TStore& store, qint64 account) {

@@ -14,8 +14,8 @@ bool TitleInGroup(TStore& store, qint64 group, const QString& title) {
 
 qint64 Add(TStore& store, qint64 group, const QString& title, const QString& link) {
     TStatement q(store, Sql::kAddArticle);
-    q.Bind("GId", group).Bind("ATitle", title).Bind("ALink", link).Exec();
-    return q.LastInsertId();
+    q.Bind("GId", group).Bind("ATitle", title).Bind("ALink", link);
+    return q.Insert("AId");
 }
 
 void Refresh(TStore& store, qint64 group, const QString& title, const QString& link) {
@@ -111,7 +111,7 @@ std::vector<TUnposted> Unposted(TStore& store, qint64 account, int count, bool r
 
 void List(TStore& store, qint64 group, const QStringList& columns,
           const TRowReader::RowHandler& handler) {
-    TRowReader::Read(store.ConnectionName(), Sql::kArticleList, columns, handler, {{"GId", group}});
+    TRowReader::Read(store, Sql::kArticleList, columns, handler, {{"GId", group}});
 }
 
 }  // namespace Articles

@@ -8,8 +8,8 @@ namespace Codes {
 
 qint64 Add(TStore& store, qint64 group, const QString& title, const QString& code) {
     TStatement q(store, Sql::kAddCode);
-    q.Bind("TTitle", title).Bind("TCode", code).Bind("Gid", group).Exec();
-    return q.LastInsertId();
+    q.Bind("TTitle", title).Bind("TCode", code).Bind("Gid", group);
+    return q.Insert("TId");
 }
 
 bool Save(TStore& store, qint64 code, const QString& title, const QString& html) {
@@ -38,7 +38,7 @@ int Count(TStore& store) {
 
 void List(TStore& store, qint64 group, const QStringList& columns,
           const TRowReader::RowHandler& handler) {
-    TRowReader::Read(store.ConnectionName(), Sql::kCodeList, columns, handler, {{"Gid", group}});
+    TRowReader::Read(store, Sql::kCodeList, columns, handler, {{"Gid", group}});
 }
 
 }  // namespace Codes

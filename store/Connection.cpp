@@ -1,12 +1,18 @@
 #include "store/Connection.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
 #include <atomic>
+#include <mutex>
 
 #include "store/AppFolder.h"
 #include "store/Schema.h"
@@ -115,7 +121,7 @@ sqlite3* DriverHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(v.constData());
 }
 
-void SetUp(QSqlDatabase& db) {
+void SetUpSqlite(QSqlDatabase& db) {
     sqlite3* handle = DriverHandle(db);
     if (handle == nullptr) {
         throw StoreError("the store's driver gives no SQLite handle");
@@ -135,14 +141,181 @@ void SetUp(QSqlDatabase& db) {
     Schema::CreateOrUpgrade(db);
 }
 
+void SetUpPostgres(QSqlDatabase& db) {
+    // The stored dates are the local times of the machine that wrote them, as on SQLite.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty() && !zone.contains('\'')) {
+        StoreConnection::Exec(db, "SET TIME ZONE '" + QString::fromLatin1(zone) + "'");
+    }
+    StoreConnection::Exec(db,
+                          QString("SET lock_timeout = %1").arg(StoreConnection::BusyTimeoutMs()));
+    StoreConnection::Exec(db, "SET client_min_messages = warning");
+    Schema::CreateOrUpgrade(db);
+}
+
+PGconn* PostgresHandle(const QSqlDatabase& db) {
+    if (!db.isValid() || db.driver() == nullptr) {
+        return nullptr;
+    }
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0) {
+        return nullptr;
+    }
+    return *static_cast<PGconn* const*>(v.constData());
+}
+
 }  // namespace
 
 namespace StoreConnection {
 
 namespace {
+
 std::atomic<int> gBusyTimeoutMs{kBusyTimeoutMs};
 std::atomic<bool> gReadOnly{false};
+std::atomic<TEngine> gEngine{TEngine::Sqlite};
+
+std::mutex& AddressLock() {
+    static std::mutex lock;
+    return lock;
+}
+TAddress& CurrentAddress() {
+    static TAddress address;
+    return address;
+}
+
+QSqlDatabase OpenSqlite(const QString& name) {
+    const QString path = DatabasePath();
+    // Every start finds the side-file folders, also when one was removed since; one that
+    // cannot be made is told by the start itself.
+    AppFolder::EnsureLayout();
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase("QSQLITE", name);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1%2")
+                             .arg(BusyTimeoutMs())
+                             .arg(gReadOnly ? ";QSQLITE_OPEN_READONLY" : ""));
+    if (!db.open()) {
+        const QString error = db.lastError().text();
+        throw StoreError("无法打开数据库 " + path + "：" + error);
+    }
+    try {
+        SetUpSqlite(db);
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+QSqlDatabase OpenPostgres(const QString& name, const TAddress& address) {
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase("QPSQL", name);
+    if (!db.isValid()) {
+        throw StoreError("无法打开数据库 " + address.Text() +
+                         "：缺少 PostgreSQL 驱动（Debian 软件包 libqt6sql6-psql）");
+    }
+    db.setHostName(address.Host);
+    db.setPort(address.Port);
+    db.setDatabaseName(address.Database);
+    db.setUserName(address.User);
+    // A server that does not answer is told within seconds, not after the system's own wait.
+    db.setConnectOptions("connect_timeout=10;application_name=veltro");
+    if (!db.open()) {
+        const QString error = db.lastError().text().trimmed();
+        throw StoreError("无法连接数据库 " + address.Text() + "：" + error);
+    }
+    try {
+        SetUpPostgres(db);
+    } catch (const StoreError& e) {
+        db.close();
+        throw StoreError("无法使用数据库 " + address.Text() + "：" + QString::fromUtf8(e.what()));
+    }
+    return db;
+}
+
+QSqlDatabase OpenAt(const QString& name, const TAddress& address) {
+    return address.Engine == TEngine::Postgres ? OpenPostgres(name, address) : OpenSqlite(name);
+}
+
 }  // namespace
+
+QString TAddress::Text() const {
+    if (Engine == TEngine::Sqlite) {
+        return DatabasePath();
+    }
+    QUrl url;
+    url.setScheme("postgresql");
+    url.setUserName(User);
+    if (!Host.startsWith('/')) {
+        url.setHost(Host);
+    }
+    url.setPort(Port);
+    url.setPath("/" + Database);
+    if (Host.startsWith('/')) {
+        QUrlQuery query;
+        query.addQueryItem("host", Host);
+        url.setQuery(query);
+    }
+    return url.toString();
+}
+
+TAddress ParseAddress(const QString& text) {
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString usage = "数据库地址应为 postgresql://用户名@主机[:端口]/数据库名";
+    if (!url.isValid() || (url.scheme() != "postgresql" && url.scheme() != "postgres")) {
+        throw StoreError(usage + "：" + text);
+    }
+    if (!url.password().isEmpty()) {
+        throw StoreError(
+            "数据库地址里不能写密码：请把密码放在 ~/.pgpass 或 PGPASSFILE 指定的文件里");
+    }
+    TAddress address;
+    address.Engine = TEngine::Postgres;
+    address.User = url.userName();
+    address.Host = url.host();
+    address.Port = url.port(-1);
+    address.Database = url.path().mid(1);
+    const QUrlQuery query(url);
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == "host") {
+            address.Host = value;
+        } else {
+            throw StoreError(usage + "（不认识的参数 " + key + "）");
+        }
+    }
+    if (address.Database.isEmpty() || address.Database.contains('/')) {
+        throw StoreError(usage + "（缺少数据库名）：" + text);
+    }
+    return address;
+}
+
+void Use(const TAddress& address) {
+    const std::lock_guard<std::mutex> lock(AddressLock());
+    CurrentAddress() = address;
+    gEngine = address.Engine;
+}
+
+TAddress Address() {
+    const std::lock_guard<std::mutex> lock(AddressLock());
+    return CurrentAddress();
+}
+
+TEngine Engine() {
+    return gEngine;
+}
+
+QString Try(const TAddress& address) {
+    static QAtomicInteger<quint64> counter;
+    const QString name = QString("veltro-store-try-%1").arg(counter.fetchAndAddRelaxed(1));
+    QString failure;
+    try {
+        OpenAt(name, address);
+    } catch (const StoreError& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    Close(name);
+    return failure;
+}
 
 void SetReadOnly(bool readOnly) {
     gReadOnly = readOnly;
@@ -167,27 +340,7 @@ QSqlDatabase Open(const QString& name) {
             return db;
         }
     }
-    const QString path = DatabasePath();
-    // Every start finds the side-file folders, also when one was removed since; one that
-    // cannot be made is told by the start itself.
-    AppFolder::EnsureLayout();
-    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
-                                                   : QSqlDatabase::addDatabase("QSQLITE", name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1%2")
-                             .arg(BusyTimeoutMs())
-                             .arg(gReadOnly ? ";QSQLITE_OPEN_READONLY" : ""));
-    if (!db.open()) {
-        const QString error = db.lastError().text();
-        throw StoreError("无法打开数据库 " + path + "：" + error);
-    }
-    try {
-        SetUp(db);
-    } catch (...) {
-        db.close();
-        throw;
-    }
-    return db;
+    return OpenAt(name, Address());
 }
 
 sqlite3* Handle(const QSqlDatabase& db) {
@@ -199,6 +352,11 @@ void Exec(QSqlDatabase& db, const QString& text) {
     if (!query.exec(text)) {
         throw StoreError(query.lastError().text() + " in: " + text);
     }
+}
+
+bool Lost(const QSqlDatabase& db) {
+    PGconn* connection = PostgresHandle(db);
+    return connection != nullptr && PQstatus(connection) == CONNECTION_BAD;
 }
 
 void Close(const QString& name) {

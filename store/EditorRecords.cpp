@@ -5,16 +5,16 @@
 #include "store/Products.h"
 #include "store/Rules.h"
 #include "store/StoreError.h"
-#include "store/TextFile.h"
+#include "store/Texts.h"
 
 namespace EditorRecords {
 
 namespace {
 
-// The row is stored; the file completes the record.
-TSaveResult WriteBody(const QString& path, const QString& body) {
+// The row is stored; the text completes the record.
+TSaveResult WriteBody(TStore& store, Texts::TKind kind, qint64 id, const QString& body) {
     try {
-        TextFile::Write(path, body);
+        Texts::Save(store, kind, id, body);
     } catch (const StoreError&) {
         return TSaveResult::BodyNotWritten;
     }
@@ -29,7 +29,7 @@ TProduct ReadProduct(TStore& store, qint64 product, const QString& title) {
         values.TaokeLink = row->ATaokeLink;
         values.ImageLink = row->AImageLink;
         values.HtmlContent = row->AHtmlContent;
-        values.Description = TextFile::ReadIfExists(TextFile::DetailPath(product));
+        values.Description = Texts::Find(store, Texts::TKind::Detail, product);
     }
     return values;
 }
@@ -39,7 +39,7 @@ TSaveResult SaveProduct(TStore& store, qint64 product, const TProduct& values) {
                         values.TaokeLink)) {
         return TSaveResult::RecordMissing;
     }
-    return WriteBody(TextFile::DetailPath(product), values.Description);
+    return WriteBody(store, Texts::TKind::Detail, product, values.Description);
 }
 
 TSaveResult SaveRule(TStore& store, qint64 rule, const TRule& values) {
@@ -62,8 +62,8 @@ TSaveResult SaveCode(TStore& store, qint64 code, const TCode& values) {
                                                                : TSaveResult::RecordMissing;
 }
 
-QString ReadArticleBody(qint64 article) {
-    return TextFile::ReadIfExists(TextFile::ArticlePath(article));
+QString ReadArticleBody(TStore& store, qint64 article) {
+    return Texts::Find(store, Texts::TKind::Article, article);
 }
 
 TSaveResult SaveArticle(TStore& store, qint64 article, const TArticle& values) {
@@ -71,7 +71,7 @@ TSaveResult SaveArticle(TStore& store, qint64 article, const TArticle& values) {
                         values.Posted)) {
         return TSaveResult::RecordMissing;
     }
-    return WriteBody(TextFile::ArticlePath(article), values.Body);
+    return WriteBody(store, Texts::TKind::Article, article, values.Body);
 }
 
 }  // namespace EditorRecords

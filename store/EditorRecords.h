@@ -59,9 +59,9 @@ struct TArticle {
     bool Posted = false;
     QString Body;
 };
-// The article's text file, empty when there is none.
-QString ReadArticleBody(qint64 article);
-// Stores the title and the three flags and writes the body to the article's file.
+// The article's text, empty when there is none.
+QString ReadArticleBody(TStore& store, qint64 article);
+// Stores the title and the three flags and the body as the article's text.
 TSaveResult SaveArticle(TStore& store, qint64 article, const TArticle& values);
 
 }  // namespace EditorRecords

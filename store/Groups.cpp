@@ -33,13 +33,13 @@ QString NewGroupName(int nodeCount) {
 }
 
 std::optional<qint64> Add(TStore& store, const QString& name) {
-    TStatement(store, Sql::kAddGroup).Bind("gname", name.trimmed()).Exec();
-    TStatement newest(store, Sql::kNewestGroup);
-    newest.Open();
-    if (newest.RecordCount() != 1) {
+    // The new row's own key: on a shared store another machine may add a group meanwhile.
+    TStatement q(store, Sql::kAddGroup);
+    const qint64 group = q.Bind("gname", name.trimmed()).Insert("GId");
+    if (group <= 0) {
         return std::nullopt;
     }
-    return newest.Field(0).toLongLong();
+    return group;
 }
 
 void Rename(TStore& store, qint64 group, const QString& name) {

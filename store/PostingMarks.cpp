@@ -24,6 +24,10 @@ std::mutex& WriteGate() {
 // time-outs): a claim still "posting" after it was left by a program that ended.
 constexpr int kLongestPostSeconds = 600;
 
+QString Now() {
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+}
+
 QString Before() {
     return QDateTime::currentDateTime()
         .addSecs(-kLongestPostSeconds)
@@ -57,6 +61,7 @@ void EndAttempt(TStore& store, qint64 hid, const char* outcome, const QString& r
     TStatement(store, Sql::kEndAttempt)
         .Bind("Outcome", QString(outcome))
         .Bind("Reason", reason)
+        .Bind("Now", Now())
         .Bind("HId", hid)
         .Exec();
 }
@@ -150,8 +155,8 @@ std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int
         .Bind("BlogType", blogType)
         .Bind("Title", title)
         .Bind("Machine", MachineName())
-        .Exec();
-    const TAttempt attempt{article, account, start.LastInsertId()};
+        .Bind("Now", Now());
+    const TAttempt attempt{article, account, start.Insert("HId")};
     TStatement(store, Sql::kClaimAttempt)
         .Bind("HId", attempt.HId)
         .Bind("QAId", article)

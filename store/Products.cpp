@@ -59,8 +59,8 @@ bool Exists(TStore& store, qint64 group, const QString& taokeCode) {
 
 qint64 Add(TStore& store, qint64 group, bool shop, const TListedValues& values) {
     TStatement q(store, Sql::kAddProduct);
-    BindValues(q, values).Bind("GId", group).Bind("IsShop", shop).Exec();
-    return q.LastInsertId();
+    BindValues(q, values).Bind("GId", group).Bind("IsShop", shop);
+    return q.Insert("AId");
 }
 
 void Refresh(TStore& store, qint64 group, const TListedValues& values) {
@@ -164,7 +164,7 @@ void DeleteAll(TStore& store, qint64 group) {
 
 void List(TStore& store, qint64 group, const QStringList& columns,
           const TRowReader::RowHandler& handler) {
-    TRowReader::Read(store.ConnectionName(), Sql::kProductList, columns, handler, {{"GId", group}});
+    TRowReader::Read(store, Sql::kProductList, columns, handler, {{"GId", group}});
 }
 
 }  // namespace Products

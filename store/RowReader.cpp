@@ -2,9 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <memory>
 
 #include "store/Connection.h"
+#include "store/Store.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -13,10 +17,61 @@ struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
+// Any other engine: through the driver, still converting only the named columns.
+void ReadThroughDriver(const QString& connection, const QString& sql, const QStringList& columns,
+                       const TRowReader::RowHandler& handler,
+                       const QList<QPair<QString, QVariant>>& params) {
+    QSqlQuery query(StoreConnection::Open(connection));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        throw StoreError(query.lastError().text() + " in: " + sql);
+    }
+    for (const auto& [name, value] : params) {
+        query.bindValue(":" + name, value);
+    }
+    if (!query.exec()) {
+        throw StoreError(query.lastError().text() + " in: " + sql);
+    }
+    const QSqlRecord record = query.record();
+    std::vector<int> indexes;
+    for (const QString& column : columns) {
+        int found = -1;
+        for (int c = 0; c < record.count(); ++c) {
+            if (column.compare(record.fieldName(c), Qt::CaseInsensitive) == 0) {
+                found = c;
+                break;
+            }
+        }
+        if (found < 0) {
+            throw StoreError("no column " + column + " in: " + sql);
+        }
+        indexes.push_back(found);
+    }
+    std::vector<QString> values(indexes.size());
+    while (query.next()) {
+        for (size_t i = 0; i < indexes.size(); ++i) {
+            const QVariant value = query.value(indexes[i]);
+            values[i] = value.isNull() ? QString() : value.toString();
+        }
+        if (!handler(values)) {
+            return;
+        }
+    }
+    if (query.lastError().isValid()) {
+        throw StoreError(query.lastError().text() + " in: " + sql);
+    }
+}
+
 }  // namespace
 
-void TRowReader::Read(const QString& connection, const QString& sql, const QStringList& columns,
+void TRowReader::Read(const TStore& store, const QString& sql, const QStringList& columns,
                       const RowHandler& handler, const QList<QPair<QString, QVariant>>& params) {
+    store.ReopenIfLost();
+    const QString& connection = store.ConnectionName();
+    if (StoreConnection::Engine() != StoreConnection::TEngine::Sqlite) {
+        ReadThroughDriver(connection, sql, columns, handler, params);
+        return;
+    }
     sqlite3* db = StoreConnection::Handle(StoreConnection::Open(connection));
     if (db == nullptr) {
         throw StoreError("the store's driver gives no SQLite handle");

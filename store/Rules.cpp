@@ -26,8 +26,8 @@ std::optional<TRuleRow> Find(TStore& store, qint64 rule) {
 
 qint64 Add(TStore& store, const QString& name, const QString& code) {
     TStatement q(store, Sql::kAddRule);
-    q.Bind("Rname", name).Bind("RCode", code).Exec();
-    return q.LastInsertId();
+    q.Bind("Rname", name).Bind("RCode", code);
+    return q.Insert("RId");
 }
 
 bool Save(TStore& store, qint64 rule, const QString& name, const QString& code) {
@@ -41,7 +41,7 @@ void Delete(TStore& store, qint64 rule) {
 }
 
 void List(TStore& store, const QStringList& columns, const TRowReader::RowHandler& handler) {
-    TRowReader::Read(store.ConnectionName(), Sql::kRuleList, columns, handler);
+    TRowReader::Read(store, Sql::kRuleList, columns, handler);
 }
 
 }  // namespace Rules

@@ -5,15 +5,15 @@
 // Every statement the system runs on the store, by table, for the gateways of store/ alone.
 // Every value is a named parameter (":Name"); booleans are bound as the Yes/No integers -1 and
 // 0. Lists and feeds read their rows in key order, the order in which the rows were added,
-// whatever index the engine chooses. What is particular to SQLite is marked "engine:".
+// whatever index the engine chooses. Each statement runs unchanged on SQLite and on PostgreSQL:
+// a parameter whose type its place does not tell is cast, a conflict on a unique key is
+// ON CONFLICT DO NOTHING, times are bound by the program. What differs between the two lives in
+// the store's connection and schema (tables, catalogue, transactions, the key of a new row).
 namespace Sql {
 
 // Q_TaokeGroup. :gname, :GId.
 inline constexpr char kGroups[] = "SELECT GId,GName FROM Q_TaokeGroup ORDER BY GId";
 inline constexpr char kAddGroup[] = "INSERT INTO Q_TaokeGroup(GName)VALUES(:gname)";
-// engine: LIMIT
-inline constexpr char kNewestGroup[] =
-    "SELECT GId,GName FROM Q_TaokeGroup ORDER BY GId DESC LIMIT 1";
 inline constexpr char kRenameGroup[] = "UPDATE Q_TaokeGroup SET GName = :gname WHERE GId = :GId";
 inline constexpr char kDeleteGroup[] = "DELETE FROM Q_TaokeGroup WHERE GId = :GId";
 inline constexpr char kCountGroups[] = "SELECT COUNT(*) FROM Q_TaokeGroup";
@@ -34,17 +34,16 @@ inline constexpr char kProductsToFetch[] =
 inline constexpr char kFetchSucceeded[] =
     "UPDATE Q_Aticles SET ATaokeLink = :ATaokeLink,AHtmlContent = :AHtmlContent,IsChuli = -1,"
     "IsSuccess = -1 WHERE AId = :AId";
+// A failure never undoes a success that another machine stored meanwhile.
 inline constexpr char kFetchFailed[] =
-    "UPDATE Q_Aticles SET IsChuli = -1,IsSuccess = 0 WHERE AId = :AId";
+    "UPDATE Q_Aticles SET IsChuli = -1,IsSuccess = 0 WHERE AId = :AId AND IsSuccess = 0";
 inline constexpr char kProduct[] = "SELECT * FROM Q_Aticles WHERE AId = :AId";
 inline constexpr char kSaveProduct[] =
     "UPDATE Q_Aticles SET ATitle = :ATitle,AHtmlContent = :AHtmlContent,AImageLink = "
     ":AImageLink,ATaokeLink = :ATaokeLink WHERE AId = :AId";
-// engine: random(), LIMIT
 inline constexpr char kRandomProducts[] =
     "SELECT * FROM Q_Aticles WHERE IsChuli = -1 AND IsSuccess = -1 ORDER BY random() LIMIT "
     ":Count";
-// engine: random(), LIMIT
 inline constexpr char kRandomProductsInGroup[] =
     "SELECT * FROM Q_Aticles WHERE IsChuli = -1 AND IsSuccess = -1 AND GId = :GId ORDER BY "
     "random() LIMIT :Count";
@@ -80,7 +79,6 @@ inline constexpr char kArticleList[] =
     "SELECT *,(SELECT COUNT(*) FROM Q_AUMapping m WHERE m.QAId = Q_QAticles.AId) AS PostCount "
     "FROM Q_QAticles  WHERE GId = :GId ORDER BY AId";
 inline constexpr char kDeleteArticle[] = "DELETE FROM Q_QAticles WHERE AId = :AId";
-// engine: random(), LIMIT
 // Neither posted by the account nor claimed for it; with inGroup, of the group :GId only.
 inline QString UnpostedArticles(bool random, bool inGroup = false) {
     return QString(
@@ -136,7 +134,8 @@ inline QString DeleteListedAccounts(qint64 group, bool byName) {
 }
 // The account panel's list: the password column holds :Mask, never the stored text.
 inline QString MaskedAccountList(qint64 group, bool byName) {
-    return "SELECT UId,BlogType,BlogUserName,:Mask AS BlogPassWord,BlogTitle,Active,GId FROM "
+    return "SELECT UId,BlogType,BlogUserName,CAST(:Mask AS TEXT) AS BlogPassWord,BlogTitle,Active,"
+           "GId FROM "
            "Q_BlogUsers " +
            AccountFilter(group, byName) + " ORDER BY UId";
 }
@@ -154,21 +153,21 @@ inline constexpr char kCountAccounts[] = "SELECT COUNT(*) FROM Q_BlogUsers";
 inline constexpr char kStoredPasswords[] = "SELECT BlogPassWord FROM Q_BlogUsers ORDER BY UId";
 
 // Q_AUMapping, the posting marks. :QAId, :UId.
-// engine: OR IGNORE
 inline constexpr char kMarkPosted[] =
-    "INSERT OR IGNORE INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId)";
+    "INSERT INTO Q_AUMapping(QAId,UId)VALUES(:QAId,:UId) ON CONFLICT DO NOTHING";
 inline constexpr char kUnmark[] = "DELETE FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kCountMarks[] = "SELECT COUNT(*) FROM Q_AUMapping";
 inline constexpr char kMarksOf[] = "SELECT QAId FROM Q_AUMapping WHERE UId = :UId ORDER BY QAId";
 
 // Q_PostClaims and Q_PostHistory: a pair is claimed before its post and the attempt recorded.
-// engine: OR IGNORE
 inline constexpr char kClaim[] =
-    "INSERT OR IGNORE INTO Q_PostClaims(QAId,UId,State,Machine)SELECT :QAId,:UId,'posting',"
-    ":Machine WHERE NOT EXISTS (SELECT 1 FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId)";
+    "INSERT INTO Q_PostClaims(QAId,UId,State,Machine)SELECT CAST(:QAId AS INTEGER),CAST(:UId AS "
+    "INTEGER),'posting',CAST(:Machine AS TEXT) WHERE NOT EXISTS (SELECT 1 FROM Q_AUMapping WHERE "
+    "QAId = :QAId AND UId = :UId) ON CONFLICT DO NOTHING";
+// :Now is the local time, as "yyyy-MM-dd HH:mm:ss".
 inline constexpr char kStartAttempt[] =
     "INSERT INTO Q_PostHistory(QAId,UId,BlogType,Title,Started,Outcome,Machine)VALUES(:QAId,:UId,"
-    ":BlogType,:Title,strftime('%Y-%m-%d %H:%M:%S','now','localtime'),'unknown',:Machine)";
+    ":BlogType,:Title,:Now,'unknown',:Machine)";
 inline constexpr char kClaimAttempt[] =
     "UPDATE Q_PostClaims SET HId = :HId WHERE QAId = :QAId AND UId = :UId";
 // A claim's end is written by the attempt that holds it, and only while it holds it.
@@ -181,8 +180,7 @@ inline constexpr char kDropClaim[] =
 inline constexpr char kDropPairClaim[] =
     "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kEndAttempt[] =
-    "UPDATE Q_PostHistory SET Outcome = :Outcome,Reason = :Reason,Ended = strftime('%Y-%m-%d "
-    "%H:%M:%S','now','localtime') WHERE HId = :HId";
+    "UPDATE Q_PostHistory SET Outcome = :Outcome,Reason = :Reason,Ended = :Now WHERE HId = :HId";
 // Claims whose outcome is unknown, and claims whose post began before :Before and never ended
 // (the program ended during it): a post under way now is not among them.
 inline constexpr char kOpenClaims[] =
@@ -202,6 +200,13 @@ inline constexpr char kPostCount[] = "SELECT COUNT(*) FROM Q_AUMapping WHERE QAI
 // the run before any post.
 inline constexpr char kTryClaims[] = "DELETE FROM Q_PostClaims WHERE CId = -1";
 inline constexpr char kTryHistory[] = "DELETE FROM Q_PostHistory WHERE HId = -1";
+
+// Q_Texts, the long texts of a shared store (side files otherwise). :Kind is the side-file
+// folder's name (TBDetails, Aticles), :Id the record's key.
+inline constexpr char kSaveText[] =
+    "INSERT INTO Q_Texts(Kind,Id,Content)VALUES(:Kind,:Id,:Content) ON CONFLICT (Kind,Id) DO "
+    "UPDATE SET Content = excluded.Content";
+inline constexpr char kText[] = "SELECT Content FROM Q_Texts WHERE Kind = :Kind AND Id = :Id";
 
 // Q_SysParams. :ParamName (the key); :Content for the value.
 inline constexpr char kReadSetting[] =

@@ -63,13 +63,23 @@ TStatement& TStatement::Bind(const QString& name, const QVariant& value) {
 }
 
 TStatement& TStatement::Open() {
-    Run(true);
+    Run(m_text, true);
     return *this;
 }
 
 TStatement& TStatement::Exec() {
-    Run(false);
+    Run(m_text, false);
     return *this;
+}
+
+qint64 TStatement::Insert(const QString& key) {
+    if (StoreConnection::Engine() == StoreConnection::TEngine::Postgres) {
+        // The driver's last-insert id needs row ids, which PostgreSQL tables do not have.
+        Run(m_text + " RETURNING " + key, true);
+        return m_rows.empty() ? -1 : m_rows.front().front().toLongLong();
+    }
+    Run(m_text, false);
+    return m_lastInsertId;
 }
 
 QVariant TStatement::FieldByName(const QString& name) const {
@@ -87,22 +97,25 @@ QVariant TStatement::Field(int index) const {
     return m_rows[m_row][index];
 }
 
-void TStatement::Run(bool select) {
+void TStatement::Run(const QString& text, bool select) {
     m_rows.clear();
     m_fieldNames.clear();
     m_fieldIndex.clear();
     m_row = 0;
+    // A server that went away is reconnected to once, by the next statement, never by repeating
+    // the one that failed: that one may have been carried out before the answer was lost.
+    m_store.ReopenIfLost();
     QSqlDatabase db = StoreConnection::Open(m_store.ConnectionName());
     QHash<QString, TPreparedStatements::TPrepared>& prepared = m_store.Prepared().ByText;
-    auto found = prepared.find(m_text);
+    auto found = prepared.find(text);
     if (found == prepared.end()) {
         TPreparedStatements::TPrepared statement{QSqlQuery(db), {}};
-        const QString positional = ToPositional(m_text, statement.Names);
+        const QString positional = ToPositional(text, statement.Names);
         statement.Query.setForwardOnly(true);
         if (!statement.Query.prepare(positional)) {
             throw StoreError(statement.Query.lastError().text() + " in: " + m_text);
         }
-        found = prepared.insert(m_text, std::move(statement));
+        found = prepared.insert(text, std::move(statement));
     }
     QSqlQuery& query = found->Query;
     const QStringList& names = found->Names;
@@ -144,20 +157,69 @@ void TStatement::Run(bool select) {
     query.finish();
 }
 
-TTransaction::TTransaction(const TStore& store, bool immediate) : m_store(store) {
+namespace {
+
+// The lock every immediate transaction on a PostgreSQL store takes, whichever machine runs it.
+constexpr char kWriterLock[] = "SELECT pg_advisory_xact_lock(20240612)";
+
+QSqlDatabase Connection(const TStore& store) {
+    store.ReopenIfLost();
+    return StoreConnection::Open(store.ConnectionName());
+}
+
+}  // namespace
+
+TTransaction::TTransaction(const TStore& store, bool immediate)
+    : m_store(store), m_postgres(StoreConnection::Engine() == StoreConnection::TEngine::Postgres) {
+    if (m_postgres) {
+        QSqlDatabase db = Connection(m_store);
+        if (!db.transaction()) {
+            throw StoreError(db.lastError().text() + " in: BEGIN");
+        }
+        m_store.EnterTransaction();
+        if (immediate) {
+            try {
+                TStatement(m_store, kWriterLock).Open();
+            } catch (...) {
+                db.rollback();
+                m_store.LeaveTransaction();
+                throw;
+            }
+        }
+        return;
+    }
     TStatement(m_store, immediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec();
 }
 
 TTransaction::~TTransaction() {
-    if (m_open) {
-        try {
-            TStatement(m_store, "ROLLBACK").Exec();
-        } catch (...) {
+    if (!m_open) {
+        return;
+    }
+    if (m_postgres) {
+        m_store.LeaveTransaction();
+        if (QSqlDatabase::contains(m_store.ConnectionName())) {
+            QSqlDatabase::database(m_store.ConnectionName(), false).rollback();
         }
+        return;
+    }
+    try {
+        TStatement(m_store, "ROLLBACK").Exec();
+    } catch (...) {
     }
 }
 
 void TTransaction::Commit() {
+    if (m_postgres) {
+        m_store.LeaveTransaction();
+        m_open = false;
+        QSqlDatabase db = StoreConnection::Open(m_store.ConnectionName());
+        if (!db.commit()) {
+            const QString error = db.lastError().text();
+            db.rollback();
+            throw StoreError(error + " in: COMMIT");
+        }
+        return;
+    }
     TStatement(m_store, "COMMIT").Exec();
     m_open = false;
 }

@@ -26,6 +26,8 @@ class TStatement {
 
     TStatement& Open();
     TStatement& Exec();
+    // Runs an INSERT and returns the key the store gave the new row in its column key.
+    qint64 Insert(const QString& key);
 
     int RecordCount() const { return static_cast<int>(m_rows.size()); }
     bool Eof() const { return m_row >= m_rows.size(); }
@@ -34,12 +36,10 @@ class TStatement {
     QVariant FieldByName(const QString& name) const;
     QVariant Field(int index) const;
     QStringList FieldNames() const { return m_fieldNames; }
-    // The key the store gave the row of the last INSERT.
-    qint64 LastInsertId() const { return m_lastInsertId; }
     int RowsAffected() const { return m_rowsAffected; }
 
   private:
-    void Run(bool select);
+    void Run(const QString& text, bool select);
 
     const TStore& m_store;
     QString m_text;
@@ -48,15 +48,18 @@ class TStatement {
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex;  // lower-case name -> column
     size_t m_row = 0;
-    qint64 m_lastInsertId = -1;
     int m_rowsAffected = 0;
+    qint64 m_lastInsertId = -1;
 };
 
 // Statements between construction and Commit go in together; without Commit they are rolled
-// back. On the caller's store, within one call.
+// back. On the caller's store, within one call. An immediate transaction is the store's one
+// writer while it lasts: on SQLite it takes the write lock at once, on PostgreSQL a lock that
+// every immediate transaction of every machine takes, so a read-then-write in it (a claim, a
+// harvested product) sees no other writer's half-done work.
 class TTransaction {
   public:
-    // Immediate: the write lock is taken at once, so a busy store is waited for at the start
+    // Immediate: the writer's lock is taken at once, so a busy store is waited for at the start
     // rather than failing part-way.
     explicit TTransaction(const TStore& store, bool immediate = false);
     ~TTransaction();
@@ -66,5 +69,6 @@ class TTransaction {
 
   private:
     const TStore& m_store;
+    bool m_postgres;
     bool m_open = true;
 };

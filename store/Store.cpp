@@ -1,9 +1,11 @@
 #include "store/Store.h"
 
 #include <QAtomicInteger>
+#include <QSqlDatabase>
 
 #include "store/Connection.h"
 #include "store/Prepared.h"
+#include "store/StoreError.h"
 
 namespace {
 
@@ -27,4 +29,18 @@ TPreparedStatements& TStore::Prepared() const {
         m_prepared = std::make_unique<TPreparedStatements>();
     }
     return *m_prepared;
+}
+
+void TStore::ReopenIfLost() const {
+    if (!StoreConnection::Shared() || !QSqlDatabase::contains(m_connection)) {
+        return;
+    }
+    if (!StoreConnection::Lost(QSqlDatabase::database(m_connection, false))) {
+        return;
+    }
+    m_prepared.reset();
+    StoreConnection::Close(m_connection);
+    if (m_transactions > 0) {
+        throw StoreError("与数据库的连接已断开");
+    }
 }

@@ -22,7 +22,15 @@ class TStore {
     // only bound and run.
     TPreparedStatements& Prepared() const;
 
+    // When the server went away under the connection (PostgreSQL), closes it so that the next
+    // statement opens a new one; inside a transaction it raises StoreError instead, since the
+    // transaction's work is lost with the connection.
+    void ReopenIfLost() const;
+    void EnterTransaction() const { ++m_transactions; }
+    void LeaveTransaction() const { --m_transactions; }
+
   private:
     QString m_connection;
     mutable std::unique_ptr<TPreparedStatements> m_prepared;
+    mutable int m_transactions = 0;
 };

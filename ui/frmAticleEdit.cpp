@@ -29,7 +29,7 @@ TForm3::TForm3(TWindow& window, TStore& store, qint64 article, THandOver values,
 }
 
 void TForm3::Fill() {
-    const QString body = EditorRecords::ReadArticleBody(Key());
+    const QString body = EditorRecords::ReadArticleBody(m_store, Key());
     edtTitle->setText(m_values.Title);
     chk1->setChecked(m_values.Posted);
     chk2->setChecked(m_values.Processed);

@@ -275,8 +275,8 @@ TEST(PostBodyTest, DrawsFetchedProductsOfEveryGroupAndReadsTheSideFiles) {
     EXPECT_EQ(PostBody::DrawProducts(store, 1).size(), 1);
 
     TextFile::Write(TextFile::ArticlePath(7), "\r\n 正文 \r\n");
-    EXPECT_EQ(PostBody::ArticleText(7), "正文");
-    EXPECT_THROW(PostBody::ArticleText(8), StoreError) << "no post without its text";
+    EXPECT_EQ(PostBody::ArticleText(store, 7), "正文");
+    EXPECT_THROW(PostBody::ArticleText(store, 8), StoreError) << "no post without its text";
 }
 
 }  // namespace

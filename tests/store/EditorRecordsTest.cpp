@@ -148,7 +148,7 @@ TEST_F(EditorRecordsTest, ReadingAProductTakesTheStoreAndItsDescription) {
         EXPECT_EQ(read.HtmlContent, c.Expected.HtmlContent);
         EXPECT_EQ(read.Description, c.Expected.Description);
     }
-    EXPECT_EQ(EditorRecords::ReadArticleBody(AddArticle("a")), "");
+    EXPECT_EQ(EditorRecords::ReadArticleBody(*store, AddArticle("a")), "");
 }
 
 TEST_F(EditorRecordsTest, RulesAreRefusedWithoutNameOrTemplateThenAddedOrUpdated) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-class GatewaysTest : public StoreFixture {
+class GatewaysTest : public EngineStoreFixture {
   protected:
     qint64 AddArticle(qint64 group, const QString& title, const QString& link) {
         return Articles::Add(*store, group, title, link);
@@ -49,21 +49,26 @@ class GatewaysTest : public StoreFixture {
     }
 };
 
-TEST_F(GatewaysTest, EmptyFolderGetsTablesSettingsRowsAndSideFolders) {
-    EXPECT_EQ(
-        Schema::Tables(*store),
-        QStringList({"Q_AUMapping", "Q_Aticles", "Q_BlogUsers", "Q_PostClaims", "Q_PostHistory",
-                     "Q_QAticles", "Q_Rules", "Q_SysParams", "Q_TaokeCode", "Q_TaokeGroup"}));
+TEST_P(GatewaysTest, EmptyFolderGetsTablesSettingsRowsAndSideFolders) {
+    QStringList tables({"Q_AUMapping", "Q_Aticles", "Q_BlogUsers", "Q_PostClaims", "Q_PostHistory",
+                        "Q_QAticles", "Q_Rules", "Q_SysParams", "Q_TaokeCode", "Q_TaokeGroup"});
+    if (Postgres()) {
+        tables << "Q_Texts";  // a shared store keeps the texts itself
+    }
+    EXPECT_EQ(Schema::Tables(*store), tables);
     for (const char* key : {"XJCK", "WZLK"}) {
         EXPECT_EQ(Settings::Find(*store, key), std::optional<QString>(""));
     }
     EXPECT_FALSE(Settings::Find(*store, "OTHER").has_value());
+    if (Postgres()) {
+        return;
+    }
     EXPECT_TRUE(QFileInfo(AppFolder::File("TBDetails")).isDir());
     EXPECT_TRUE(QFileInfo(AppFolder::File("Aticles")).isDir());
     EXPECT_TRUE(QFileInfo::exists(AppFolder::File("db/QTaokeDB.sqlite")));
 }
 
-TEST_F(GatewaysTest, ReopeningAStoreKeepsItsRows) {
+TEST_P(GatewaysTest, ReopeningAStoreKeepsItsRows) {
     AddGroup("kept");
     store.reset();
     store = std::make_unique<TStore>();
@@ -72,7 +77,7 @@ TEST_F(GatewaysTest, ReopeningAStoreKeepsItsRows) {
     EXPECT_TRUE(Settings::Find(*store, "XJCK").has_value());
 }
 
-TEST_F(GatewaysTest, ValueConventions) {
+TEST_P(GatewaysTest, ValueConventions) {
     const qint64 g1 = AddGroup("one");
     const qint64 g2 = AddGroup("two");
     EXPECT_GT(g1, 0);
@@ -102,7 +107,7 @@ TEST_F(GatewaysTest, ValueConventions) {
     EXPECT_GT(AddGroup("three"), g2);
 }
 
-TEST_F(GatewaysTest, HarvestInsertsThenRefreshesByGroupAndCode) {
+TEST_P(GatewaysTest, HarvestInsertsThenRefreshesByGroupAndCode) {
     const qint64 group = AddGroup("g");
     const qint64 other = AddGroup("other");
     EXPECT_FALSE(Products::Exists(*store, group, "c1"));
@@ -117,7 +122,7 @@ TEST_F(GatewaysTest, HarvestInsertsThenRefreshesByGroupAndCode) {
     EXPECT_EQ(Column(&Products::List, "ATitle", other), QStringList({"t"}));
 }
 
-TEST_F(GatewaysTest, QuotedValuesAreBoundAndCannotAlterAStatement) {
+TEST_P(GatewaysTest, QuotedValuesAreBoundAndCannotAlterAStatement) {
     const qint64 group = AddGroup("g");
     const QString code = "x' OR '1'='1";
     AddProduct(group, "plain");
@@ -140,7 +145,7 @@ TEST_F(GatewaysTest, QuotedValuesAreBoundAndCannotAlterAStatement) {
     EXPECT_EQ(Accounts::Count(*store), 2);
 }
 
-TEST_F(GatewaysTest, CodeFetchFeedAndReports) {
+TEST_P(GatewaysTest, CodeFetchFeedAndReports) {
     const qint64 group = AddGroup("g");
     const qint64 p1 = AddProduct(group, "c1");
     const qint64 p2 = AddProduct(group, "c2");
@@ -160,7 +165,7 @@ TEST_F(GatewaysTest, CodeFetchFeedAndReports) {
     EXPECT_FALSE(failed->IsSuccess);
 }
 
-TEST_F(GatewaysTest, CollectionTitleTestIgnoresCaseInEveryScript) {
+TEST_P(GatewaysTest, CollectionTitleTestIgnoresCaseInEveryScript) {
     const qint64 group = AddGroup("g");
     struct Case {
         const char* stored;
@@ -184,7 +189,7 @@ TEST_F(GatewaysTest, CollectionTitleTestIgnoresCaseInEveryScript) {
     }
 }
 
-TEST_F(GatewaysTest, CollectionRefreshesByLinkInTheGroup) {
+TEST_P(GatewaysTest, CollectionRefreshesByLinkInTheGroup) {
     const qint64 group = AddGroup("g");
     const qint64 other = AddGroup("h");
     AddArticle(group, "old", "http://a");
@@ -194,7 +199,7 @@ TEST_F(GatewaysTest, CollectionRefreshesByLinkInTheGroup) {
     EXPECT_EQ(Column(&Articles::List, "ATitle", other), QStringList({"old"}));
 }
 
-TEST_F(GatewaysTest, ContentFeedAndReports) {
+TEST_P(GatewaysTest, ContentFeedAndReports) {
     const qint64 group = AddGroup("g");
     const qint64 a1 = AddArticle(group, "one", "http://1");
     const qint64 a2 = AddArticle(group, "two", "http://2");
@@ -217,7 +222,7 @@ TEST_F(GatewaysTest, ContentFeedAndReports) {
     EXPECT_FALSE(failed->IsPost || failed->IsSuccess);
 }
 
-TEST_F(GatewaysTest, CodeGenerationReadsTheTickedProductsInKeyOrderAndStoresTheCode) {
+TEST_P(GatewaysTest, CodeGenerationReadsTheTickedProductsInKeyOrderAndStoresTheCode) {
     const qint64 group = AddGroup("g");
     const qint64 p1 = AddProduct(group, "c1");
     AddProduct(group, "c2");
@@ -230,7 +235,7 @@ TEST_F(GatewaysTest, CodeGenerationReadsTheTickedProductsInKeyOrderAndStoresTheC
     EXPECT_EQ(Codes::Find(*store, code)->Gid, group);
 }
 
-TEST_F(GatewaysTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
+TEST_P(GatewaysTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
     const qint64 group = AddGroup("g");
     const qint64 alice = AddAccount(group, "alice");
     const qint64 bob = AddAccount(group, "bob");
@@ -296,7 +301,7 @@ TEST_F(GatewaysTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
     EXPECT_EQ(Products::Random(*store, 1).size(), 1u);
 }
 
-TEST_F(GatewaysTest, SelectorsListInKeyOrder) {
+TEST_P(GatewaysTest, SelectorsListInKeyOrder) {
     const qint64 group = AddGroup("g");
     const qint64 rule = Rules::Add(*store, "rule", "|ATitle|");
     ASSERT_EQ(Rules::All(*store).size(), 1);
@@ -308,7 +313,7 @@ TEST_F(GatewaysTest, SelectorsListInKeyOrder) {
     EXPECT_FALSE(Groups::Find(*store, group + 1).has_value());
 }
 
-TEST_F(GatewaysTest, GroupTreeCommands) {
+TEST_P(GatewaysTest, GroupTreeCommands) {
     const qint64 g1 = AddGroup("first");
     const qint64 g2 = AddGroup("  second ");
     EXPECT_GT(g2, g1);
@@ -341,7 +346,7 @@ TEST_F(GatewaysTest, GroupTreeCommands) {
     EXPECT_EQ(PostingMarks::Count(*store), 1) << "posting marks outlive their article and account";
 }
 
-TEST_F(GatewaysTest, ProductAndArticleDeletions) {
+TEST_P(GatewaysTest, ProductAndArticleDeletions) {
     const qint64 group = AddGroup("g");
     const qint64 other = AddGroup("h");
     const qint64 ok = AddProduct(group, "ok");
@@ -369,7 +374,7 @@ TEST_F(GatewaysTest, ProductAndArticleDeletions) {
     EXPECT_TRUE(Rules::All(*store).isEmpty());
 }
 
-TEST_F(GatewaysTest, EditorSaves) {
+TEST_P(GatewaysTest, EditorSaves) {
     const qint64 group = AddGroup("g");
     const qint64 product = AddProduct(group, "c");
     EXPECT_TRUE(Products::Save(*store, product, "t2", "<div>h</div>", "i2", "l2"));
@@ -386,7 +391,7 @@ TEST_F(GatewaysTest, EditorSaves) {
     EXPECT_EQ(Column(&Codes::List, "TCode", group), QStringList({"c2"}));
 }
 
-TEST_F(GatewaysTest, AccountListFilters) {
+TEST_P(GatewaysTest, AccountListFilters) {
     const qint64 g1 = AddGroup("g1");
     const qint64 g2 = AddGroup("g2");
     AddAccount(g1, "Alice");
@@ -421,7 +426,7 @@ TEST_F(GatewaysTest, AccountListFilters) {
     EXPECT_EQ(AccountNames(0, ""), QStringList({"Ärzte", "100%real"}));
 }
 
-TEST_F(GatewaysTest, SettingsReadAndSave) {
+TEST_P(GatewaysTest, SettingsReadAndSave) {
     const QString library = "好|*|很好\r\n快|*|迅速";
     Settings::Save(*store, "XJCK", library);
     EXPECT_EQ(Settings::Read(*store, "XJCK"), library);
@@ -431,7 +436,7 @@ TEST_F(GatewaysTest, SettingsReadAndSave) {
     EXPECT_FALSE(Settings::Find(*store, "NOPE").has_value());
 }
 
-TEST_F(GatewaysTest, StatementFailuresRaiseStoreError) {
+TEST_P(GatewaysTest, StatementFailuresRaiseStoreError) {
     EXPECT_THROW(TStatement(*store, Sql::kAddGroup).Exec(), StoreError) << "an unbound parameter";
     AddGroup("g");
     TStatement groups(*store, Sql::kGroups);
@@ -439,6 +444,13 @@ TEST_F(GatewaysTest, StatementFailuresRaiseStoreError) {
     EXPECT_THROW(groups.FieldByName("NoSuchColumn"), StoreError);
     EXPECT_THROW(Column(&Products::List, "NoSuchColumn", qint64(1)), StoreError);
 }
+
+class SqliteStoreTest : public StoreFixture {
+  protected:
+    qint64 AddArticle(qint64 group, const QString& title, const QString& link) {
+        return Articles::Add(*store, group, title, link);
+    }
+};
 
 TEST(StoreFile, AnUnreadableDatabaseFailsEveryCall) {
     TempDataFolder folder;
@@ -465,7 +477,7 @@ TEST(StoreFile, AnImpossibleDataFolderFailsEveryCall) {
 
 // A store made before the claims existed: it gets them on opening, its posting marks merged into
 // one a pair, and nothing it held is lost.
-TEST_F(GatewaysTest, AnEarlierStoreGetsTheClaimsAndItsDoubledMarksMerged) {
+TEST_F(SqliteStoreTest, AnEarlierStoreGetsTheClaimsAndItsDoubledMarksMerged) {
     const qint64 group = AddGroup("g");
     const qint64 article = AddArticle(group, "a", "http://a");
     store.reset();
@@ -483,7 +495,7 @@ TEST_F(GatewaysTest, AnEarlierStoreGetsTheClaimsAndItsDoubledMarksMerged) {
 }
 
 // The file stays an ordinary SQLite database that other tools read.
-TEST_F(GatewaysTest, TheSqliteToolReadsTheStore) {
+TEST_F(SqliteStoreTest, TheSqliteToolReadsTheStore) {
     const qint64 group = AddGroup("g");
     AddArticle(group, "Title", "http://a");
     AddProduct(group, "c1");
@@ -491,5 +503,7 @@ TEST_F(GatewaysTest, TheSqliteToolReadsTheStore) {
                          "SELECT AId FROM Q_QAticles WHERE ATitle = 'TITLE';"),
               "1\n1\n");
 }
+
+VELTRO_ON_EVERY_ENGINE(GatewaysTest);
 
 }  // namespace

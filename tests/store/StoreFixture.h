@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "store/Groups.h"
 #include "store/Products.h"
@@ -14,7 +15,8 @@
 
 // A fresh data folder and the window thread's store on it, with the seeding the store tests
 // share. Everything goes through the gateways.
-class StoreFixture : public ::testing::Test {
+template <typename Base>
+class StoreFixtureOn : public Base {
   protected:
     void SetUp() override { store = std::make_unique<TStore>(); }
     void TearDown() override { store.reset(); }
@@ -48,3 +50,35 @@ class StoreFixture : public ::testing::Test {
     TempDataFolder folder;
     std::unique_ptr<TStore> store;
 };
+
+using StoreFixture = StoreFixtureOn<::testing::Test>;
+
+// The same on each engine in turn: the data folder's SQLite file, then a new database on the
+// test PostgreSQL server.
+class EngineStoreFixture
+    : public StoreFixtureOn<::testing::TestWithParam<StoreConnection::TEngine>> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == StoreConnection::TEngine::Postgres) {
+            engine.emplace(NewPostgresStore());
+        }
+        StoreFixtureOn::SetUp();
+    }
+    void TearDown() override {
+        StoreFixtureOn::TearDown();
+        engine.reset();
+    }
+    bool Postgres() const { return GetParam() == StoreConnection::TEngine::Postgres; }
+
+    std::optional<UsingStore> engine;
+};
+
+inline std::string EngineName(const ::testing::TestParamInfo<StoreConnection::TEngine>& info) {
+    return info.param == StoreConnection::TEngine::Postgres ? "PostgreSQL" : "SQLite";
+}
+
+#define VELTRO_ON_EVERY_ENGINE(Fixture)                                                          \
+    INSTANTIATE_TEST_SUITE_P(                                                                    \
+        Engines, Fixture,                                                                        \
+        ::testing::Values(StoreConnection::TEngine::Sqlite, StoreConnection::TEngine::Postgres), \
+        EngineName)

@@ -2,7 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -45,4 +50,43 @@ QString SqliteTool(const QString& script) {
         ADD_FAILURE() << "sqlite3: " << sqlite.readAllStandardError().toStdString();
     }
     return QString::fromUtf8(sqlite.readAllStandardOutput());
+}
+
+StoreConnection::TAddress NewPostgresStore() {
+    static int counter = 0;
+    QFile address(VELTRO_TEST_POSTGRES);
+    if (!address.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no test PostgreSQL server: run the tests with ctest, which starts it "
+                         "(scripts/test-postgres.sh)";
+        return {};
+    }
+    StoreConnection::TAddress server =
+        StoreConnection::ParseAddress(QString::fromUtf8(address.readAll()).trimmed());
+    const QString name =
+        QString("t_%1_%2_%3")
+            .arg(QCoreApplication::applicationPid())
+            .arg(++counter)
+            .arg(
+                QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                    .toLower()
+                    .left(30)
+                    .replace(QRegularExpression("[^a-z0-9_]"), "_"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "veltro-test-server");
+        db.setHostName(server.Host);
+        db.setPort(server.Port);
+        db.setUserName(server.User);
+        db.setDatabaseName(server.Database);
+        if (!db.open()) {
+            ADD_FAILURE() << "test PostgreSQL server: " << db.lastError().text().toStdString();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec("CREATE DATABASE " + name)) {
+                ADD_FAILURE() << "CREATE DATABASE: " << query.lastError().text().toStdString();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase("veltro-test-server");
+    server.Database = name;
+    return server;
 }

@@ -35,3 +35,25 @@ inline void PrintTo(const QVariant& value, std::ostream* os) {
 // Runs the sqlite3 tool on the store's file, as another program of the user would, and returns
 // what it printed; a failure of the tool fails the test.
 QString SqliteTool(const QString& script);
+
+#include "store/Connection.h"
+
+namespace StoreConnection {
+inline void PrintTo(TEngine engine, std::ostream* os) {
+    *os << (engine == TEngine::Postgres ? "PostgreSQL" : "SQLite");
+}
+}  // namespace StoreConnection
+
+// A new empty database on the PostgreSQL server the tests start (the CTest fixture "postgres"),
+// as a store address; a test that needs one fails when the server is not there.
+StoreConnection::TAddress NewPostgresStore();
+
+// The store of the connections opened while it lives: the given address, then the data
+// folder's SQLite file again.
+class UsingStore {
+  public:
+    explicit UsingStore(const StoreConnection::TAddress& address) { StoreConnection::Use(address); }
+    ~UsingStore() { StoreConnection::Use({}); }
+    UsingStore(const UsingStore&) = delete;
+    UsingStore& operator=(const UsingStore&) = delete;
+};
