@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// The options every program takes: --data-dir DIR (the data folder) and --sites HOST:PORT (the
-// route of every outside host to the stand-in sites). Apply removes them from args and applies
+// The options every program takes: --data-dir DIR (the data folder), --sites HOST:PORT (the
+// route of every outside host to the stand-in sites) and --store ADDRESS (a shared PostgreSQL
+// store, "postgresql://USER@HOST[:PORT]/DB", or "sqlite" for the data folder's own file; the
+// choice saved in the data folder without it). Apply removes them from args and applies
 // them; on a bad value it returns false and sets error.
 namespace ProgramOptions {
 

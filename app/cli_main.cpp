@@ -12,6 +12,7 @@
 #include "app/cli_fetch_codes.h"
 #include "app/cli_marks.h"
 #include "app/cli_publish.h"
+#include "app/cli_store.h"
 #include "codegen/CodeGeneration.h"
 #include "collect/CollectRun.h"
 #include "engine/ThreadTask.h"
@@ -75,6 +76,14 @@ const TCommand kCommands[] = {
      "    列出每一次发布：编号<Tab>开始<Tab>结束<Tab>帐号编号<Tab>帐号<Tab>博客<Tab>文章编号"
      "<Tab>标题\n"
      "    <Tab>结果（已发布、失败、结果未知）<Tab>原因<Tab>机器\n"},
+    {"store",
+     "veltro-cli [选项] store show                 此数据文件夹使用的数据库及其分组数\n"
+     "veltro-cli [选项] store use 地址             以后不带 --store 时使用这个数据库\n"
+     "                                           （postgresql://用户名@主机[:端口]/数据库名，\n"
+     "                                           或 sqlite：数据文件夹里自己的数据库）\n"
+     "veltro-cli [选项] store copy --to 地址       把数据文件夹里的数据库（所有行和编号、商品描述\n"
+     "                                           和文章内容）复制到空的 PostgreSQL 数据库，并核对行数\n"
+     "    PostgreSQL 的密码不写在地址里，而是放在 ~/.pgpass 或 PGPASSFILE 指定的文件里。\n"},
     {"demo-data",
      "veltro-cli [选项] demo-data\n"
      "    在没有分组的数据里放入演示分组、演示商品和演示规则（与 veltro --demo 相同）。\n"},
@@ -89,6 +98,7 @@ void PrintUsage(std::FILE* to, const QString& command = {}) {
     if (command.isEmpty()) {
         std::fputs(
             "选项：--data-dir 数据文件夹   --sites 主机:端口（外部网站改由该地址提供）\n"
+            "      --store 地址（几台电脑共用的 PostgreSQL 数据库，见 store 命令）\n"
             "      --version   --help（也可以写 -h 或 help；命令后加 --help 只看该命令）\n"
             "--retries 次数：连接失败、服务器错误（5xx）或请求过多（429）的网页请求再试几次\n"
             "      （0 到 10，默认 2，每次等得更久）；发布的文章从不自动重发。\n"
@@ -365,6 +375,10 @@ int Run(QCoreApplication& app, QStringList args) {
     }
     if (command == "generate") {
         return Generate(args);
+    }
+    if (command == "store") {
+        const int status = StoreCommand(args, error);
+        return error.isEmpty() ? status : Usage(error, command);
     }
     if (command == "marks" || command == "history") {
         const int status = command == "marks" ? Marks(args, error) : History(args, error);

@@ -1,4 +1,4 @@
-// veltro: opens the store in the data folder. The window comes with the user interface.
+// veltro: opens the store (the data folder's own or a shared one). The window comes with the user interface.
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         TStore store;
         std::printf("Veltro %s\ndata folder: %s\nstore: %s (%d groups)\n",
                     qPrintable(ProgramOptions::Version()), qPrintable(AppFolder::Path()),
-                    qPrintable(StoreConnection::DatabasePath()), Groups::Count(store));
+                    qPrintable(store.Address().Text()), Groups::Count(store));
     } catch (const StoreError& e) {
         std::fprintf(stderr, "veltro: %s\n", e.what());
         return 1;

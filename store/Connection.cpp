@@ -333,14 +333,14 @@ QString DatabasePath() {
     return AppFolder::File("db/QTaokeDB.sqlite");
 }
 
-QSqlDatabase Open(const QString& name) {
+QSqlDatabase Open(const QString& name, const TAddress& address) {
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen()) {
             return db;
         }
     }
-    return OpenAt(name, Address());
+    return OpenAt(name, address);
 }
 
 sqlite3* Handle(const QSqlDatabase& db) {

@@ -57,9 +57,10 @@ QString Try(const TAddress& address);
 // The database file inside the data folder.
 QString DatabasePath();
 
-// Opens the named connection on the calling thread on first use and returns it; raises
-// StoreError when the store cannot be opened. A connection belongs to the thread that opened it.
-QSqlDatabase Open(const QString& name);
+// Opens the named connection to the store at address on the calling thread on first use and
+// returns it; raises StoreError when the store cannot be opened. A connection belongs to the
+// thread that opened it.
+QSqlDatabase Open(const QString& name, const TAddress& address);
 
 // The SQLite handle of an open connection, nullptr when the driver gives none.
 sqlite3* Handle(const QSqlDatabase& db);

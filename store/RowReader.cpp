@@ -18,10 +18,10 @@ struct StatementDeleter {
 };
 
 // Any other engine: through the driver, still converting only the named columns.
-void ReadThroughDriver(const QString& connection, const QString& sql, const QStringList& columns,
+void ReadThroughDriver(const TStore& store, const QString& sql, const QStringList& columns,
                        const TRowReader::RowHandler& handler,
                        const QList<QPair<QString, QVariant>>& params) {
-    QSqlQuery query(StoreConnection::Open(connection));
+    QSqlQuery query(store.Database());
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         throw StoreError(query.lastError().text() + " in: " + sql);
@@ -66,13 +66,11 @@ void ReadThroughDriver(const QString& connection, const QString& sql, const QStr
 
 void TRowReader::Read(const TStore& store, const QString& sql, const QStringList& columns,
                       const RowHandler& handler, const QList<QPair<QString, QVariant>>& params) {
-    store.ReopenIfLost();
-    const QString& connection = store.ConnectionName();
-    if (StoreConnection::Engine() != StoreConnection::TEngine::Sqlite) {
-        ReadThroughDriver(connection, sql, columns, handler, params);
+    if (store.Postgres()) {
+        ReadThroughDriver(store, sql, columns, handler, params);
         return;
     }
-    sqlite3* db = StoreConnection::Handle(StoreConnection::Open(connection));
+    sqlite3* db = StoreConnection::Handle(store.Database());
     if (db == nullptr) {
         throw StoreError("the store's driver gives no SQLite handle");
     }

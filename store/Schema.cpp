@@ -9,6 +9,7 @@
 
 #include "store/Connection.h"
 #include "store/Statement.h"
+#include "store/Store.h"
 #include "store/StoreError.h"
 
 namespace {
@@ -348,7 +349,7 @@ QStringList Tables(const TStore& store) {
     static const QStringList kNames = {
         "Q_AUMapping", "Q_Aticles",   "Q_BlogUsers", "Q_PostClaims", "Q_PostHistory", "Q_QAticles",
         "Q_Rules",     "Q_SysParams", "Q_TaokeCode", "Q_TaokeGroup", "Q_Texts"};
-    const bool postgres = StoreConnection::Engine() == StoreConnection::TEngine::Postgres;
+    const bool postgres = store.Postgres();
     TStatement q(store, postgres ? "SELECT table_name FROM information_schema.tables WHERE "
                                    "table_schema = current_schema() ORDER BY table_name"
                                  : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY "

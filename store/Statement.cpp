@@ -73,7 +73,7 @@ TStatement& TStatement::Exec() {
 }
 
 qint64 TStatement::Insert(const QString& key) {
-    if (StoreConnection::Engine() == StoreConnection::TEngine::Postgres) {
+    if (m_store.Postgres()) {
         // The driver's last-insert id needs row ids, which PostgreSQL tables do not have.
         Run(m_text + " RETURNING " + key, true);
         return m_rows.empty() ? -1 : m_rows.front().front().toLongLong();
@@ -104,8 +104,7 @@ void TStatement::Run(const QString& text, bool select) {
     m_row = 0;
     // A server that went away is reconnected to once, by the next statement, never by repeating
     // the one that failed: that one may have been carried out before the answer was lost.
-    m_store.ReopenIfLost();
-    QSqlDatabase db = StoreConnection::Open(m_store.ConnectionName());
+    QSqlDatabase db = m_store.Database();
     QHash<QString, TPreparedStatements::TPrepared>& prepared = m_store.Prepared().ByText;
     auto found = prepared.find(text);
     if (found == prepared.end()) {
@@ -152,7 +151,12 @@ void TStatement::Run(const QString& text, bool select) {
         }
     } else {
         m_rowsAffected = query.numRowsAffected();
-        m_lastInsertId = query.lastInsertId().isValid() ? query.lastInsertId().toLongLong() : -1;
+        // The PostgreSQL driver asks the server for lastval(), which fails, and with it the
+        // transaction, after a statement that used no sequence: keys come by RETURNING there.
+        if (!m_store.Postgres()) {
+            const QVariant key = query.lastInsertId();
+            m_lastInsertId = key.isValid() ? key.toLongLong() : -1;
+        }
     }
     query.finish();
 }
@@ -162,17 +166,13 @@ namespace {
 // The lock every immediate transaction on a PostgreSQL store takes, whichever machine runs it.
 constexpr char kWriterLock[] = "SELECT pg_advisory_xact_lock(20240612)";
 
-QSqlDatabase Connection(const TStore& store) {
-    store.ReopenIfLost();
-    return StoreConnection::Open(store.ConnectionName());
-}
 
 }  // namespace
 
 TTransaction::TTransaction(const TStore& store, bool immediate)
-    : m_store(store), m_postgres(StoreConnection::Engine() == StoreConnection::TEngine::Postgres) {
+    : m_store(store), m_postgres(store.Postgres()) {
     if (m_postgres) {
-        QSqlDatabase db = Connection(m_store);
+        QSqlDatabase db = m_store.Database();
         if (!db.transaction()) {
             throw StoreError(db.lastError().text() + " in: BEGIN");
         }
@@ -210,9 +210,10 @@ TTransaction::~TTransaction() {
 
 void TTransaction::Commit() {
     if (m_postgres) {
+        // Raises, still inside the transaction, when the connection went away with its work.
+        QSqlDatabase db = m_store.Database();
         m_store.LeaveTransaction();
         m_open = false;
-        QSqlDatabase db = StoreConnection::Open(m_store.ConnectionName());
         if (!db.commit()) {
             const QString error = db.lastError().text();
             db.rollback();

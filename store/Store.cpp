@@ -16,7 +16,10 @@ QString NewConnectionName() {
 
 }  // namespace
 
-TStore::TStore() : m_connection(NewConnectionName()) {}
+TStore::TStore() : TStore(StoreConnection::Address()) {}
+
+TStore::TStore(StoreConnection::TAddress address)
+    : m_connection(NewConnectionName()), m_address(std::move(address)) {}
 
 TStore::~TStore() {
     // No statement may be left on a connection that is closed.
@@ -31,8 +34,13 @@ TPreparedStatements& TStore::Prepared() const {
     return *m_prepared;
 }
 
+QSqlDatabase TStore::Database() const {
+    ReopenIfLost();
+    return StoreConnection::Open(m_connection, m_address);
+}
+
 void TStore::ReopenIfLost() const {
-    if (!StoreConnection::Shared() || !QSqlDatabase::contains(m_connection)) {
+    if (!Postgres() || !QSqlDatabase::contains(m_connection)) {
         return;
     }
     if (!StoreConnection::Lost(QSqlDatabase::database(m_connection, false))) {

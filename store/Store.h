@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <memory>
+
+#include "store/Connection.h"
 
 struct TPreparedStatements;
 
@@ -12,12 +15,16 @@ struct TPreparedStatements;
 // it; nothing of a statement outlives the call. Used on its own thread only.
 class TStore {
   public:
+    // On the store the program uses (StoreConnection::Use), or on the one at address.
     TStore();
+    explicit TStore(StoreConnection::TAddress address);
     ~TStore();
     TStore(const TStore&) = delete;
     TStore& operator=(const TStore&) = delete;
 
     const QString& ConnectionName() const { return m_connection; }
+    const StoreConnection::TAddress& Address() const { return m_address; }
+    bool Postgres() const { return m_address.Engine == StoreConnection::TEngine::Postgres; }
     // The statements prepared on this connection, kept for its life: a statement run again is
     // only bound and run.
     TPreparedStatements& Prepared() const;
@@ -26,11 +33,14 @@ class TStore {
     // statement opens a new one; inside a transaction it raises StoreError instead, since the
     // transaction's work is lost with the connection.
     void ReopenIfLost() const;
+    // The connection, opened on first use (again after a loss). Raises StoreError.
+    QSqlDatabase Database() const;
     void EnterTransaction() const { ++m_transactions; }
     void LeaveTransaction() const { --m_transactions; }
 
   private:
     QString m_connection;
+    StoreConnection::TAddress m_address;
     mutable std::unique_ptr<TPreparedStatements> m_prepared;
     mutable int m_transactions = 0;
 };

@@ -5,6 +5,7 @@
 #include "store/Connection.h"
 #include "store/Sql.h"
 #include "store/Statement.h"
+#include "store/Store.h"
 #include "store/StoreError.h"
 #include "store/TextFile.h"
 
@@ -36,7 +37,7 @@ bool InStore() {
 }
 
 void Save(TStore& store, TKind kind, qint64 id, QString text) {
-    if (!InStore()) {
+    if (!store.Postgres()) {
         TextFile::Write(Path(kind, id), std::move(text));
         return;
     }
@@ -48,14 +49,14 @@ void Save(TStore& store, TKind kind, qint64 id, QString text) {
 }
 
 QString Find(TStore& store, TKind kind, qint64 id) {
-    if (!InStore()) {
+    if (!store.Postgres()) {
         return TextFile::ReadIfExists(Path(kind, id));
     }
     return Stored(store, kind, id).value_or(QString());
 }
 
 QString Read(TStore& store, TKind kind, qint64 id) {
-    if (!InStore()) {
+    if (!store.Postgres()) {
         return TextFile::Read(Path(kind, id));
     }
     std::optional<QString> text = Stored(store, kind, id);
