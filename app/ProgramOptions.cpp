@@ -40,7 +40,7 @@ bool Apply(QStringList& args, QString& error) {
     args = rest;
     // Without --store, the choice saved in the data folder (known only once --data-dir is).
     try {
-        StoreConnection::Use(!store                 ? StoreChoice::Saved()
+        StoreConnection::Use(!store               ? StoreChoice::Saved()
                              : *store == "sqlite" ? StoreConnection::TAddress()
                                                   : StoreConnection::ParseAddress(*store));
     } catch (const StoreError& e) {

@@ -82,7 +82,8 @@ const TCommand kCommands[] = {
      "                                           （postgresql://用户名@主机[:端口]/数据库名，\n"
      "                                           或 sqlite：数据文件夹里自己的数据库）\n"
      "veltro-cli [选项] store copy --to 地址       把数据文件夹里的数据库（所有行和编号、商品描述\n"
-     "                                           和文章内容）复制到空的 PostgreSQL 数据库，并核对行数\n"
+     "                                           和文章内容）复制到空的 PostgreSQL "
+     "数据库，并核对行数\n"
      "    PostgreSQL 的密码不写在地址里，而是放在 ~/.pgpass 或 PGPASSFILE 指定的文件里。\n"},
     {"demo-data",
      "veltro-cli [选项] demo-data\n"

@@ -27,7 +27,8 @@ int StoreCommand(const QStringList& args, QString& error) {
     try {
         if (action == "show" && args.size() == 1) {
             TStore store;
-            std::printf("%s\t%d 个分组\n", qPrintable(store.Address().Text()), Groups::Count(store));
+            std::printf("%s\t%d 个分组\n", qPrintable(store.Address().Text()),
+                        Groups::Count(store));
             return 0;
         }
         if (action == "use" && args.size() == 2) {

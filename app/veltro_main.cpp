@@ -1,4 +1,5 @@
-// veltro: opens the store (the data folder's own or a shared one). The window comes with the user interface.
+// veltro: opens the store (the data folder's own or a shared one). The window comes with the user
+// interface.
 #include <QCoreApplication>
 #include <cstdio>
 

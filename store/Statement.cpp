@@ -166,7 +166,6 @@ namespace {
 // The lock every immediate transaction on a PostgreSQL store takes, whichever machine runs it.
 constexpr char kWriterLock[] = "SELECT pg_advisory_xact_lock(20240612)";
 
-
 }  // namespace
 
 TTransaction::TTransaction(const TStore& store, bool immediate)

@@ -15,17 +15,17 @@ namespace {
 
 struct TTable {
     const char* Name;
-    const char* Key;            // nullptr: no key of its own
-    bool Texts;        // its rows' side files (descriptions, article texts) go along
+    const char* Key;  // nullptr: no key of its own
+    bool Texts;       // its rows' side files (descriptions, article texts) go along
 };
 
 // In an order in which no row comes before one it names.
 const TTable kTables[] = {
-    {"Q_TaokeGroup", "GId", false},   {"Q_Rules", "RId", false},
-    {"Q_Aticles", "AId", true},  {"Q_QAticles", "AId", true},
-    {"Q_TaokeCode", "TId", false},    {"Q_BlogUsers", "UId", false},
-    {"Q_AUMapping", nullptr, false},  {"Q_PostHistory", "HId", false},
-    {"Q_PostClaims", "CId", false},   {"Q_SysParams", nullptr, false},
+    {"Q_TaokeGroup", "GId", false},  {"Q_Rules", "RId", false},
+    {"Q_Aticles", "AId", true},      {"Q_QAticles", "AId", true},
+    {"Q_TaokeCode", "TId", false},   {"Q_BlogUsers", "UId", false},
+    {"Q_AUMapping", nullptr, false}, {"Q_PostHistory", "HId", false},
+    {"Q_PostClaims", "CId", false},  {"Q_SysParams", nullptr, false},
 };
 
 constexpr int kBatch = 500;
@@ -142,15 +142,16 @@ TCopied Copy(const StoreConnection::TAddress& target,
         const qint64 from = Count(source, table.Name);
         const qint64 to = Count(destination, table.Name);
         if (from != to) {
-            throw StoreError(
-                QString("复制后 %1 的行数不同：原有 %2 行，目标 %3 行").arg(table.Name).arg(from).arg(to));
+            throw StoreError(QString("复制后 %1 的行数不同：原有 %2 行，目标 %3 行")
+                                 .arg(table.Name)
+                                 .arg(from)
+                                 .arg(to));
         }
         copied.Rows << qMakePair(QString(table.Name), to);
     }
     if (const qint64 texts = Count(destination, "Q_Texts"); texts != copied.Texts) {
-        throw StoreError(QString("复制后文本数不同：复制了 %1 篇，目标有 %2 篇")
-                             .arg(copied.Texts)
-                             .arg(texts));
+        throw StoreError(
+            QString("复制后文本数不同：复制了 %1 篇，目标有 %2 篇").arg(copied.Texts).arg(texts));
     }
     return copied;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -52,9 +53,9 @@ QString SqliteTool(const QString& script) {
     return QString::fromUtf8(sqlite.readAllStandardOutput());
 }
 
-StoreConnection::TAddress NewPostgresStore() {
+StoreConnection::TAddress NewPostgresStore(const QString& serverAddressFile) {
     static int counter = 0;
-    QFile address(VELTRO_TEST_POSTGRES);
+    QFile address(serverAddressFile.isEmpty() ? QString(VELTRO_TEST_POSTGRES) : serverAddressFile);
     if (!address.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "no test PostgreSQL server: run the tests with ctest, which starts it "
                          "(scripts/test-postgres.sh)";
@@ -89,4 +90,40 @@ StoreConnection::TAddress NewPostgresStore() {
     QSqlDatabase::removeDatabase("veltro-test-server");
     server.Database = name;
     return server;
+}
+
+namespace {
+
+bool RunServerScript(const QString& command, const QString& dir) {
+    QProcess script;
+    script.start(VELTRO_TEST_POSTGRES_SCRIPT, {command, dir});
+    if (!script.waitForFinished(120000) || script.exitCode() != 0) {
+        ADD_FAILURE() << "test-postgres.sh " << command.toStdString() << ": "
+                      << script.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+PrivateServer::PrivateServer() {
+    Start();
+}
+
+PrivateServer::~PrivateServer() {
+    Stop();
+    // Under root the cluster lives in a folder of the server's user, named in "home".
+    QFile home(m_dir.filePath("home"));
+    if (home.open(QIODevice::ReadOnly)) {
+        QDir(QString::fromUtf8(home.readAll()).trimmed()).removeRecursively();
+    }
+}
+
+bool PrivateServer::Start() {
+    return RunServerScript("start", m_dir.path());
+}
+
+bool PrivateServer::Stop() {
+    return RunServerScript("stop", m_dir.path());
 }

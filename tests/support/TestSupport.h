@@ -45,8 +45,25 @@ inline void PrintTo(TEngine engine, std::ostream* os) {
 }  // namespace StoreConnection
 
 // A new empty database on the PostgreSQL server the tests start (the CTest fixture "postgres"),
-// as a store address; a test that needs one fails when the server is not there.
-StoreConnection::TAddress NewPostgresStore();
+// or on the server whose address the file names, as a store address; a test that needs one
+// fails when the server is not there.
+StoreConnection::TAddress NewPostgresStore(const QString& serverAddressFile = {});
+
+// A PostgreSQL server of one test's own, which the test may stop and start again; removed with
+// the object.
+class PrivateServer {
+  public:
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    bool Start();
+    bool Stop();
+    QString AddressFile() const { return m_dir.filePath("address"); }
+
+  private:
+    QTemporaryDir m_dir;
+};
 
 // The store of the connections opened while it lives: the given address, then the data
 // folder's SQLite file again.

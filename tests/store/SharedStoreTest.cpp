@@ -1,0 +1,153 @@
+// A store shared by several machines: moving a data folder's store into PostgreSQL, what every
+// machine then sees, and what veltro-cli says about an address it cannot use.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "store/Accounts.h"
+#include "store/AppFolder.h"
+#include "store/Articles.h"
+#include "store/Connection.h"
+#include "store/Groups.h"
+#include "store/PostingMarks.h"
+#include "store/Products.h"
+#include "store/Store.h"
+#include "store/TextFile.h"
+#include "store/Texts.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct CliResult {
+    int code;
+    QString out;
+    QString err;
+};
+
+CliResult Cli(const QStringList& args) {
+    QProcess process;
+    process.start(VELTRO_CLI, args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class SharedStore : public ::testing::Test {
+  protected:
+    void SetUp() override { target = NewPostgresStore(); }
+
+    TempDataFolder folder;
+    StoreConnection::TAddress target;
+};
+
+TEST_F(SharedStore, CopyMovesTheFolderAndAnotherMachineSeesIt) {
+    qint64 group = 0;
+    qint64 product = 0;
+    qint64 article = 0;
+    qint64 account = 0;
+    {
+        TStore store;
+        Groups::Add(store, "first");
+        Groups::Delete(store, *Groups::Add(store, "deleted"));  // a gap in the keys stays
+        group = *Groups::Add(store, "博客组");
+        product = Products::Add(store, group, false, {"d", "i", "商品", "c1", "1", "9.9", "1"});
+        Products::FetchSucceeded(store, product, "http://s.click/1", "<b>1</b>");
+        TextFile::Write(TextFile::DetailPath(product), "描述");
+        article = Articles::Add(store, group, "文章", "http://a");
+        Articles::ContentStored(store, article);
+        TextFile::Write(TextFile::ArticlePath(article), "正文\r\n第二行");
+        account = Accounts::SaveAccount(store, {0, group, 0, "ne1", "密码", "", true});
+        PostingMarks::Confirm(store, *PostingMarks::Claim(store, article, account, 0, "文章"));
+    }
+    const QString address = target.Text();
+    const CliResult copy = Cli({"--data-dir", folder.Path(), "store", "copy", "--to", address});
+    ASSERT_EQ(copy.code, 0) << copy.err.toStdString();
+    EXPECT_TRUE(copy.out.contains("Q_TaokeGroup\t2\n")) << copy.out.toStdString();
+    EXPECT_TRUE(copy.out.contains("Q_AUMapping\t1\n")) << copy.out.toStdString();
+    EXPECT_TRUE(copy.out.contains("文本\t2\n")) << copy.out.toStdString();
+
+    // Another machine: a data folder of its own, no side files, the same store.
+    QTemporaryDir other;
+    const CliResult groups = Cli({"--data-dir", other.path(), "--store", address, "group", "list"});
+    EXPECT_EQ(groups.out, QString("1\tfirst\n%1\t博客组\n").arg(group));
+    {
+        const UsingStore shared(target);
+        TStore store;
+        EXPECT_EQ(Texts::Read(store, Texts::TKind::Article, article), "正文\r\n第二行\r\n");
+        EXPECT_EQ(Texts::Find(store, Texts::TKind::Detail, product), "描述\r\n");
+        EXPECT_EQ(Products::Find(store, product)->ATaokeLink, "http://s.click/1");
+        EXPECT_EQ(Accounts::ReadAccount(store, account)->Password, "密码");
+        EXPECT_EQ(PostingMarks::Of(store, account), QList<qint64>({article}));
+        EXPECT_FALSE(PostingMarks::Claim(store, article, account, 0, "文章")) << "still posted";
+        EXPECT_GT(*Groups::Add(store, "new"), group) << "new keys follow the copied ones";
+    }
+
+    const CliResult again = Cli({"--data-dir", folder.Path(), "store", "copy", "--to", address});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains("目标数据库不是空的")) << again.err.toStdString();
+    const UsingStore shared(target);
+    TStore store;
+    EXPECT_EQ(Groups::Count(store), 3) << "a refused copy adds nothing";
+}
+
+// What veltro-cli says about a store it cannot use: the address, the server, the rights.
+TEST_F(SharedStore, AStoreThatCannotBeUsedIsToldAndNothingIsHalfMade) {
+    // A user who may log in but not create tables (PostgreSQL 15 gives nobody but the owner the
+    // right to create in the public schema).
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "rights");
+        db.setHostName(target.Host);
+        db.setUserName(target.User);
+        db.setDatabaseName(target.Database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec("CREATE ROLE reader LOGIN");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("rights");
+    StoreConnection::TAddress reader = target;
+    reader.User = "reader";
+    StoreConnection::TAddress nowhere = target;
+    nowhere.Host = folder.Path();  // no server's socket there
+
+    struct Case {
+        QStringList args;
+        int code;
+        QString says;
+    } cases[] = {
+        {{"--store", "mysql://u@h/db", "group", "list"}, 2, "数据库地址应为 postgresql://"},
+        {{"--store", "postgresql://u:secret@h/db", "group", "list"}, 2, "~/.pgpass"},
+        {{"--store", "postgresql://u@h/", "group", "list"}, 2, "缺少数据库名"},
+        {{"--store", nowhere.Text(), "group", "list"}, 1, "无法连接数据库"},
+        {{"--store", reader.Text(), "group", "list"}, 1, "无法使用数据库"},
+        {{"store", "copy", "--to", "sqlite"}, 1, "只能复制到 PostgreSQL"},
+        {{"store", "use", nowhere.Text()}, 1, "无法连接数据库"},
+    };
+    for (const Case& c : cases) {
+        const CliResult result = Cli(QStringList{"--data-dir", folder.Path()} + c.args);
+        EXPECT_EQ(result.code, c.code) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(c.says))
+            << c.args.join(' ').toStdString() << ": " << result.err.toStdString();
+    }
+    // The reader's attempt left no table behind.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "tables");
+        db.setHostName(target.Host);
+        db.setUserName(target.User);
+        db.setDatabaseName(target.Database);
+        ASSERT_TRUE(db.open());
+        QSqlQuery tables(db);
+        ASSERT_TRUE(
+            tables.exec("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                        "table_schema = 'public'"));
+        ASSERT_TRUE(tables.next());
+        EXPECT_EQ(tables.value(0).toInt(), 0);
+    }
+    QSqlDatabase::removeDatabase("tables");
+    EXPECT_FALSE(Cli({"--data-dir", folder.Path(), "store", "show"}).out.contains("postgresql"))
+        << "a refused 'store use' keeps the folder's own store";
+}
+
+}  // namespace
