@@ -45,6 +45,7 @@
 #include "store/AppFolder.h"
 #include "store/Articles.h"
 #include "store/Codes.h"
+#include "store/Connection.h"
 #include "store/DailyLog.h"
 #include "store/Groups.h"
 #include "store/Products.h"
@@ -150,6 +151,13 @@ void TForm1::Startup() {
     if (const QString warning = AppFolder::PrivacyWarning(); !warning.isEmpty()) {
         LogBrowser(warning);
         std::fprintf(stderr, "veltro：%s\n", qPrintable(warning));
+    }
+    // A shared store that cannot be reached is said at once, with where to change it.
+    if (StoreConnection::Shared()) {
+        if (const QString failure = StoreConnection::Try(StoreConnection::Address());
+            !failure.isEmpty()) {
+            ShowInfo(failure + "\n\n可以在“基本设置”的“数据库”里改用其他数据库。");
+        }
     }
     LoadGroupTree();
     LoadGroupCombos();

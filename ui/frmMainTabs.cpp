@@ -22,6 +22,7 @@
 #include "ui/ListColumns.h"
 #include "ui/RecordList.h"
 #include "ui/RunProgressBar.h"
+#include "ui/StorePanel.h"
 #include "ui/frmMain.h"
 
 using namespace Controls;
@@ -314,6 +315,7 @@ QWidget* TForm1::BuildSettingsTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Frame("基本设置", basic));
+    layout->addWidget(new TStorePanel);
     layout->addWidget(Frame("相近词和文字链库", libraryLayout), 1);
     connect(btn18, &QPushButton::clicked, this, [this] { pnlUser->Open(); });
     connect(btn16, &QPushButton::clicked, this, &TForm1::SaveLibraries);

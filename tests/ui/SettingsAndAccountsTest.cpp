@@ -1,10 +1,13 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "store/Accounts.h"
+#include "store/AppFolder.h"
+#include "store/StoreChoice.h"
 #include "store/TextFunctions.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/AccountPanel.h"
@@ -28,6 +31,41 @@ class SettingsAndAccounts : public WindowTest {
         return Accounts::Count(store);
     }
 };
+
+// The settings tab's store box: a test of each address says what it found, without freezing
+// the window; saving keeps the choice for the next start, an empty address the folder's own.
+TEST_F(SettingsAndAccounts, TheStoreBoxTestsAddressesAndSavesTheChoice) {
+    Open();
+    auto* address = window->findChild<QLineEdit*>("edtStore");
+    auto* test = window->findChild<QPushButton*>("btnTestStore");
+    auto* save = window->findChild<QPushButton*>("btnSaveStore");
+    auto* result = window->findChild<QLabel*>("lblStoreResult");
+    ASSERT_TRUE(address && test && save && result);
+    const QString server = NewPostgresStore().Text();
+    StoreConnection::TAddress nowhere = StoreConnection::ParseAddress(server);
+    nowhere.Host = AppFolder::Path();  // no server listens there
+    const struct {
+        QString address;
+        QString says;
+    } cases[] = {
+        {"mysql://u@h/db", "数据库地址应为 postgresql://"},
+        {nowhere.Text(), "无法连接数据库"},
+        {server, "连接成功"},
+    };
+    for (const auto& c : cases) {
+        address->setText(c.address);
+        test->click();
+        EXPECT_TRUE(PumpUntil([&] { return test->isEnabled() && result->text() != "正在连接..."; }))
+            << c.address.toStdString();
+        EXPECT_TRUE(result->text().contains(c.says)) << result->text().toStdString();
+    }
+    save->click();
+    EXPECT_EQ(StoreChoice::Saved().Text(), server);
+    address->clear();
+    save->click();
+    EXPECT_EQ(StoreChoice::Saved().Engine, StoreConnection::TEngine::Sqlite);
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+}
 
 TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset) {
     Open([](TStore& store) {
