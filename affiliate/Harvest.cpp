@@ -127,13 +127,9 @@ void THarvest::HarvestPage(int page) {
 }
 
 void THarvest::Store(const TProductValues& product) {
-    if (!Products::Exists(m_store, m_inputs.Group, product.ATaokeCode)) {
-        Log(kAddingProduct + product.ATitle + "...");
-        Products::Add(m_store, m_inputs.Group, m_inputs.Shops, product);
-    } else {
-        // The refresh leaves IsShop, the processed flags and the fetched link as they are.
-        Log(kProductExists + product.ATitle + kProductExistsEnd);
-        Products::Refresh(m_store, m_inputs.Group, product);
-    }
+    // The refresh leaves IsShop, the processed flags and the fetched link as they are.
+    const bool added = Products::AddOrRefresh(m_store, m_inputs.Group, m_inputs.Shops, product);
+    Log(added ? kAddingProduct + product.ATitle + "..."
+              : kProductExists + product.ATitle + kProductExistsEnd);
     m_stored = true;
 }

@@ -68,6 +68,18 @@ void Refresh(TStore& store, qint64 group, const TListedValues& values) {
     BindValues(q, values).Bind("GId", group).Exec();
 }
 
+bool AddOrRefresh(TStore& store, qint64 group, bool shop, const TListedValues& values) {
+    TTransaction transaction(store, true);
+    const bool exists = Exists(store, group, values.ATaokeCode);
+    if (exists) {
+        Refresh(store, group, values);
+    } else {
+        Add(store, group, shop, values);
+    }
+    transaction.Commit();
+    return !exists;
+}
+
 std::vector<TProductRow> ToFetch(TStore& store, qint64 group) {
     TStatement q(store, Sql::kProductsToFetch);
     q.Bind("GId", group);

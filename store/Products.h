@@ -47,6 +47,10 @@ bool Exists(TStore& store, qint64 group, const QString& taokeCode);
 // Returns the new key.
 qint64 Add(TStore& store, qint64 group, bool shop, const TListedValues& values);
 void Refresh(TStore& store, qint64 group, const TListedValues& values);
+// Adds the product to the group, or refreshes it when the group holds it: true when added. The
+// test and the write are one step, so that two machines harvesting one group on a shared store
+// never both add a product.
+bool AddOrRefresh(TStore& store, qint64 group, bool shop, const TListedValues& values);
 
 // The code fetch: the group's unprocessed products, the highest key first; the outcomes.
 std::vector<TProductRow> ToFetch(TStore& store, qint64 group);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <atomic>
+#include <thread>
 
 #include "store/Accounts.h"
 #include "store/AppFolder.h"
@@ -120,6 +122,34 @@ TEST_P(GatewaysTest, HarvestInsertsThenRefreshesByGroupAndCode) {
     EXPECT_EQ(Column(&Products::List, "ATitle", group), QStringList({"new title"}));
     EXPECT_EQ(Column(&Products::List, "ATuiCount", group), QStringList({"3"}));
     EXPECT_EQ(Column(&Products::List, "ATitle", other), QStringList({"t"}));
+}
+
+// Two machines harvesting one group at once (two connections here) add each product once and
+// count it once as added; a failure stored after a success never undoes it.
+TEST_P(GatewaysTest, TwoWritersHarvestingOneGroupStoreEachProductOnce) {
+    const qint64 group = AddGroup("g");
+    constexpr int kProducts = 60;
+    std::atomic<int> added{0};
+    auto harvest = [&] {
+        TStore own;
+        for (int i = 0; i < kProducts; ++i) {
+            const QString code = QString("c%1").arg(i);
+            if (Products::AddOrRefresh(own, group, false, {"d", "i", "t", code, "1", "2", "3"})) {
+                ++added;
+            }
+        }
+    };
+    std::thread first(harvest);
+    std::thread second(harvest);
+    first.join();
+    second.join();
+    EXPECT_EQ(added, kProducts);
+    EXPECT_EQ(Products::Count(*store), kProducts);
+
+    const qint64 product = Products::ToFetch(*store, group).front().AId;
+    Products::FetchSucceeded(*store, product, "http://s.click/1", "<b>");
+    Products::FetchFailed(*store, product);
+    EXPECT_TRUE(Products::Find(*store, product)->IsSuccess);
 }
 
 TEST_P(GatewaysTest, QuotedValuesAreBoundAndCannotAlterAStatement) {
