@@ -1,7 +1,8 @@
 // Affiliate code fetch: 1,500 unprocessed products fetched on 30 workers through the report
 // handler, the store and the detail files, against the stand-in affiliate platform answering
 // each of the three requests of a product (item page, description, code page) after 50 ms.
-// Wall time against the ideal 1500 / 30 x 3 x 50 ms.
+// Wall time against the ideal 1500 / 30 x 3 x 50 ms; the same on a PostgreSQL store when
+// bench.sh names one (the descriptions then go into the store), against the SQLite store's.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "affiliate/CodeFetchRun.h"
+#include "bench/BenchStore.h"
 #include "engine/OutsideHosts.h"
 #include "engine/ThreadTask.h"
 #include "engine/Window.h"
@@ -82,6 +84,17 @@ double RunCodes(TStore& store) {
     return ms;
 }
 
+double Measure(const char* prefix, double ideal) {
+    TStore store;
+    double wall = 1e18;
+    for (int r = 0; r < kRepeats; ++r) {
+        wall = std::min(wall, RunCodes(store));
+    }
+    std::printf("%s %d products, %d workers, %d requests of %d ms each: %.0f ms, ideal %.0f ms\n",
+                prefix, kProducts, kWorkers, kRequests, kDelayMs, wall, ideal);
+    return wall;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,17 +109,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     AppFolder::Set(dir.path() + "/data");
     AppFolder::EnsureLayout();
-    TStore store;
-
     const double ideal = static_cast<double>(kProducts) / kWorkers * kRequests * kDelayMs;
-    double wall = 1e18;
-    for (int r = 0; r < kRepeats; ++r) {
-        wall = std::min(wall, RunCodes(store));
+    const double sqlite = Measure("codes", ideal);
+    std::printf("codes: wall/ideal=%.2f\n", sqlite / ideal);
+    if (const std::optional<StoreConnection::TAddress> postgres = NewBenchPostgresStore()) {
+        StoreConnection::Use(*postgres);
+        const double shared = Measure("codes postgresql", ideal);
+        std::printf("codes postgresql: wall/ideal=%.2f postgresql/sqlite=%.2f\n", shared / ideal,
+                    shared / sqlite);
     }
-    std::printf(
-        "codes %d products, %d workers, %d requests of %d ms each: %.0f ms, ideal %.0f ms\n",
-        kProducts, kWorkers, kRequests, kDelayMs, wall, ideal);
-    std::printf("codes: wall/ideal=%.2f\n", wall / ideal);
     // Worker threads end before the libraries' exit handlers run.
     TThreadTask::ShutdownWorkers();
     return 0;

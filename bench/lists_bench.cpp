@@ -37,12 +37,12 @@ void Fill(TStore& store, qint64 group) {
                           QString(600, QChar('x')) + "</td></tr></table>";
     TTransaction filling(store);
     for (int i = 0; i < kProducts; ++i) {
-        const qint64 product = Products::Add(
-            store, group, false,
-            {QString("http://item.taobao.com/item.htm?id=%1").arg(100000 + i),
-             QString("http://img.alimama.cn/bao/uploaded/i%1.jpg").arg(i),
-             QString("2026新款夏季韩版修身显瘦连衣裙 女装 第%1款 包邮").arg(i),
-             QString("code%1").arg(i), QString::number(i % 500), "99.00", "5.50"});
+        const qint64 product =
+            Products::Add(store, group, false,
+                          {QString("http://item.taobao.com/item.htm?id=%1").arg(100000 + i),
+                           QString("http://img.alimama.cn/bao/uploaded/i%1.jpg").arg(i),
+                           QString("2026新款夏季韩版修身显瘦连衣裙 女装 第%1款 包邮").arg(i),
+                           QString("code%1").arg(i), QString::number(i % 500), "99.00", "5.50"});
         Products::FetchSucceeded(store, product, "http://s.click.taobao.com/t?e=x", block);
     }
     filling.Commit();

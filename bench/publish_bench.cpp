@@ -1,7 +1,9 @@
 // Publishing: 30 accounts (15 NetEase, 15 Sina) posting 2 articles each against the stand-in
 // blogs, every answer 50 ms late, the pauses at 0. All 30 accounts run at once, so the run can
 // take no less than the stand-in's own answer time summed over the requests of one account:
-// the Sina account's log-in, token page and two posts. Last line: publish: wall/ideal=R.
+// the Sina account's log-in, token page and two posts. The same on a PostgreSQL store when
+// bench.sh names one: its line also gives its time against the SQLite store's.
+// Lines: publish: wall/ideal=R, then publish postgresql: wall/ideal=R postgresql/sqlite=P.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/BenchStore.h"
 #include "engine/OutsideHosts.h"
 #include "engine/ThreadTask.h"
 #include "engine/Window.h"
@@ -22,8 +25,8 @@
 #include "store/PostingMarks.h"
 #include "store/Products.h"
 #include "store/Settings.h"
-#include "store/TextFile.h"
 #include "store/Store.h"
+#include "store/Texts.h"
 
 namespace {
 
@@ -70,8 +73,8 @@ void Seed(TStore& store, qint64 group) {
         const qint64 article =
             Articles::Add(store, group, QString("文章%1").arg(i), "http://blog.soso.com/a");
         Articles::ContentStored(store, article);
-        TextFile::Write(TextFile::ArticlePath(article),
-                        QString("做博客营销，看电影，听音乐。").repeated(200));
+        Texts::Save(store, Texts::TKind::Article, article,
+                    QString("做博客营销，看电影，听音乐。").repeated(200));
     }
     for (int i = 0; i < 8; ++i) {
         const QString n = QString::number(i);
@@ -128,6 +131,23 @@ double RunOnce(TStore& store, qint64 group) {
     return ms;
 }
 
+// The best of the runs on the store in use, each line prefixed.
+double Measure(const char* prefix, double ideal) {
+    TStore store;
+    const qint64 group = Groups::Add(store, "bench").value_or(0);
+    Seed(store, group);
+    double best = 1e18;
+    for (int i = 0; i < kRepeats; ++i) {
+        const double ms = RunOnce(store, group);
+        std::printf("%s: run %d: %d accounts x %d posts in %.1f ms\n", prefix, i + 1, kAccounts,
+                    kPosts, ms);
+        best = std::min(best, ms);
+    }
+    std::printf("%s: best %.1f ms, ideal %.1f ms (%d requests x %d ms)\n", prefix, best, ideal,
+                kSinaRequests, kDelayMs);
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,21 +163,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     AppFolder::Set(dir.path() + "/data");
     AppFolder::EnsureLayout();
-    TStore store;
-    const qint64 group = Groups::Add(store, "bench").value_or(0);
-    Seed(store, group);
-
     const double ideal = static_cast<double>(kSinaRequests) * kDelayMs;
-    double best = 1e18;
-    for (int i = 0; i < kRepeats; ++i) {
-        const double ms = RunOnce(store, group);
-        std::printf("publish: run %d: %d accounts x %d posts in %.1f ms\n", i + 1, kAccounts,
-                    kPosts, ms);
-        best = std::min(best, ms);
+    const double sqlite = Measure("publish", ideal);
+    std::printf("publish: wall/ideal=%.2f\n", sqlite / ideal);
+    if (const std::optional<StoreConnection::TAddress> postgres = NewBenchPostgresStore()) {
+        StoreConnection::Use(*postgres);
+        const double shared = Measure("publish postgresql", ideal);
+        std::printf("publish postgresql: wall/ideal=%.2f postgresql/sqlite=%.2f\n", shared / ideal,
+                    shared / sqlite);
     }
-    std::printf("publish: best %.1f ms, ideal %.1f ms (%d requests x %d ms)\n", best, ideal,
-                kSinaRequests, kDelayMs);
-    std::printf("publish: wall/ideal=%.2f\n", best / ideal);
     // Worker threads end before the libraries' exit handlers run.
     TThreadTask::ShutdownWorkers();
     return 0;

@@ -8,17 +8,9 @@
 #include "publish/SinaClient.h"
 #include "store/Articles.h"
 #include "store/PostingMarks.h"
-#include "store/Settings.h"
 #include "store/Store.h"
-#include "store/TextFunctions.h"
 
 namespace {
-
-// A library's lines; a missing row or an empty value is an empty library.
-QStringList ReadLibrary(TStore& store, const QString& key) {
-    const QString value = Settings::Read(store, key);
-    return value.isEmpty() ? QStringList() : SplitText(value, PublishTexts::kLibraryLineBreak);
-}
 
 }  // namespace
 
@@ -130,8 +122,8 @@ void TPostingTask::Process() {
     rewriting.BlogType = Job.BlogType;
     rewriting.IsWzl = Shared.IsWzl;
     rewriting.IsXjc = Shared.IsXjc;
-    rewriting.LinkLibrary = ReadLibrary(store, PublishTexts::kTextLinkLibrary);
-    rewriting.WordLibrary = ReadLibrary(store, PublishTexts::kSimilarWordLibrary);
+    rewriting.LinkLibrary = Shared.LinkLibrary;
+    rewriting.WordLibrary = Shared.WordLibrary;
 
     const bool netEase = Job.BlogType == PublishTexts::kNetEase;
     const bool sina = Job.BlogType == PublishTexts::kSina;

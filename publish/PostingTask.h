@@ -22,6 +22,9 @@ struct TPostSettings {
     int NetEasePauseMs = 5000;
     // The only group articles and products are drawn from; 0: every group.
     qint64 DrawGroup = 0;
+    // The text-link and similar-word libraries' lines, read once for every account.
+    QStringList LinkLibrary;
+    QStringList WordLibrary;
 };
 
 // One account's task record.

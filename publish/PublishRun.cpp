@@ -3,7 +3,18 @@
 #include "publish/PublishTexts.h"
 #include "store/Accounts.h"
 #include "store/PostingMarks.h"
+#include "store/Settings.h"
 #include "store/TextFunctions.h"
+
+namespace {
+
+// A library's lines; a missing row or an empty value is an empty library.
+QStringList ReadLibrary(TStore& store, const QString& key) {
+    const QString value = Settings::Read(store, key);
+    return value.isEmpty() ? QStringList() : SplitText(value, PublishTexts::kLibraryLineBreak);
+}
+
+}  // namespace
 
 TPublishRun::TPublishRun(TWindow& window, TStore& store)
     : TRun(window, TWindow::TLog::Post), m_store(store) {}
@@ -47,10 +58,17 @@ void TPublishRun::Start(const TInputs& inputs) {
             } catch (const ConversionError&) {
             }
         }
-        phase.Settings = {
-            inputs.PostNum,    inputs.ProductNum,     *inputs.Rule,
-            inputs.IsXjc,      inputs.IsWzl,          inputs.IsRandom,
-            inputs.SinaWaitMs, inputs.NetEasePauseMs, inputs.SameGroup ? inputs.Group : 0};
+        phase.Settings = {inputs.PostNum,
+                          inputs.ProductNum,
+                          *inputs.Rule,
+                          inputs.IsXjc,
+                          inputs.IsWzl,
+                          inputs.IsRandom,
+                          inputs.SinaWaitMs,
+                          inputs.NetEasePauseMs,
+                          inputs.SameGroup ? inputs.Group : 0,
+                          ReadLibrary(m_store, PublishTexts::kTextLinkLibrary),
+                          ReadLibrary(m_store, PublishTexts::kSimilarWordLibrary)};
         phase.OnReport = [this](const TPostReport& report) { OnPostReport(report); };
         phase.OnWorkerEnded = [this] { CountRecordDone(); };
         phase.NothingInfo =

@@ -5,6 +5,8 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -141,16 +143,36 @@ void SetUpSqlite(QSqlDatabase& db) {
     Schema::CreateOrUpgrade(db);
 }
 
-void SetUpPostgres(QSqlDatabase& db) {
-    // The stored dates are the local times of the machine that wrote them, as on SQLite.
-    const QByteArray zone = QTimeZone::systemTimeZoneId();
-    if (!zone.isEmpty() && !zone.contains('\'')) {
-        StoreConnection::Exec(db, "SET TIME ZONE '" + QString::fromLatin1(zone) + "'");
+// The session's settings, sent with the log-in rather than as statements of their own: the
+// posting tasks open their connections at once, and each round trip is paid thirty times. The
+// stored dates are the local times of the machine that wrote them, as on SQLite.
+QString PostgresOptions() {
+    QString options = QString("-c lock_timeout=%1 -c client_min_messages=warning")
+                          .arg(StoreConnection::BusyTimeoutMs());
+    const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    static const QRegularExpression plain("^[A-Za-z0-9_+\\-/]+$");
+    if (plain.match(zone).hasMatch()) {
+        options += " -c TimeZone=" + zone;
     }
-    StoreConnection::Exec(db,
-                          QString("SET lock_timeout = %1").arg(StoreConnection::BusyTimeoutMs()));
-    StoreConnection::Exec(db, "SET client_min_messages = warning");
-    Schema::CreateOrUpgrade(db);
+    return "options='" + options + "'";
+}
+
+// The stores this process found complete: a connection opened later skips the catalogue.
+bool KnownComplete(const QString& address, bool complete = false) {
+    static std::mutex lock;
+    static QSet<QString> known;
+    const std::lock_guard<std::mutex> guard(lock);
+    if (complete) {
+        known.insert(address);
+    }
+    return known.contains(address);
+}
+
+void SetUpPostgres(QSqlDatabase& db, const QString& address) {
+    if (!KnownComplete(address)) {
+        Schema::CreateOrUpgrade(db);
+        KnownComplete(address, true);
+    }
 }
 
 PGconn* PostgresHandle(const QSqlDatabase& db) {
@@ -219,13 +241,13 @@ QSqlDatabase OpenPostgres(const QString& name, const TAddress& address) {
     db.setDatabaseName(address.Database);
     db.setUserName(address.User);
     // A server that does not answer is told within seconds, not after the system's own wait.
-    db.setConnectOptions("connect_timeout=10;application_name=veltro");
+    db.setConnectOptions("connect_timeout=10;application_name=veltro;" + PostgresOptions());
     if (!db.open()) {
         const QString error = db.lastError().text().trimmed();
         throw StoreError("无法连接数据库 " + address.Text() + "：" + error);
     }
     try {
-        SetUpPostgres(db);
+        SetUpPostgres(db, address.Text());
     } catch (const StoreError& e) {
         db.close();
         throw StoreError("无法使用数据库 " + address.Text() + "：" + QString::fromUtf8(e.what()));

@@ -13,12 +13,24 @@ namespace PostingMarks {
 
 namespace {
 
-// The claims of all posting tasks of the process go in one at a time: the store's own wait for
-// a busy write lock sleeps in growing steps, which thirty tasks posting in step would all pay.
-std::mutex& WriteGate() {
-    static std::mutex gate;
-    return gate;
-}
+// The claims of all posting tasks of the process go in one at a time on SQLite: its wait for a
+// busy write lock sleeps in growing steps, which thirty tasks posting in step would all pay. A
+// PostgreSQL store lets its writers wait row by row, so there they go in side by side.
+class TWriteGate {
+  public:
+    explicit TWriteGate(const TStore& store) {
+        if (!store.Postgres()) {
+            m_lock = std::unique_lock<std::mutex>(Gate());
+        }
+    }
+
+  private:
+    static std::mutex& Gate() {
+        static std::mutex gate;
+        return gate;
+    }
+    std::unique_lock<std::mutex> m_lock;
+};
 
 // A post is never under way for longer than this (its request is bounded by five read
 // time-outs): a claim still "posting" after it was left by a program that ended.
@@ -98,7 +110,7 @@ void Mark(TStore& store, qint64 article, qint64 account) {
 }
 
 void Unmark(TStore& store, qint64 article, qint64 account) {
-    TTransaction transaction(store, true);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     TStatement(store, Sql::kUnmark).Bind("QAId", article).Bind("UId", account).Exec();
     TStatement(store, Sql::kDropPairClaim).Bind("QAId", article).Bind("UId", account).Exec();
     transaction.Commit();
@@ -142,8 +154,8 @@ QString MachineName() {
 
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
                               const QString& title) {
-    const std::lock_guard<std::mutex> gate(WriteGate());
-    TTransaction transaction(store, true);
+    const TWriteGate gate(store);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     TStatement claim(store, Sql::kClaim);
     claim.Bind("QAId", article).Bind("UId", account).Bind("Machine", MachineName()).Exec();
     if (claim.RowsAffected() != 1) {
@@ -167,29 +179,29 @@ std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int
 }
 
 void Confirm(TStore& store, const TAttempt& attempt) {
-    const std::lock_guard<std::mutex> gate(WriteGate());
-    TTransaction transaction(store, true);
+    const TWriteGate gate(store);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     Confirmed(store, attempt, QString());
     transaction.Commit();
 }
 
 void Release(TStore& store, const TAttempt& attempt, const QString& reason) {
-    const std::lock_guard<std::mutex> gate(WriteGate());
-    TTransaction transaction(store, true);
+    const TWriteGate gate(store);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     Released(store, attempt, kFailed, reason);
     transaction.Commit();
 }
 
 void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason) {
-    const std::lock_guard<std::mutex> gate(WriteGate());
-    TTransaction transaction(store, true);
+    const TWriteGate gate(store);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     SetState(store, attempt, "unknown");
     EndAttempt(store, attempt.HId, kUnknown, reason);
     transaction.Commit();
 }
 
 void CheckWritable(TStore& store) {
-    TTransaction transaction(store, true);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     TStatement(store, Sql::kTryClaims).Exec();
     TStatement(store, Sql::kTryHistory).Exec();
     // Undone with the transaction.
@@ -212,7 +224,7 @@ std::vector<TOpenClaim> Unknown(TStore& store, bool underWay) {
 
 bool ConfirmUnknown(TStore& store, qint64 claim) {
     // Read and decided in one transaction: a run cannot end the claim in between.
-    TTransaction transaction(store, true);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     const std::optional<TAttempt> attempt = OpenClaim(store, claim);
     if (!attempt) {
         return false;
@@ -223,7 +235,7 @@ bool ConfirmUnknown(TStore& store, qint64 claim) {
 }
 
 bool ReleaseUnknown(TStore& store, qint64 claim) {
-    TTransaction transaction(store, true);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
     const std::optional<TAttempt> attempt = OpenClaim(store, claim);
     if (!attempt) {
         return false;

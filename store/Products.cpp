@@ -69,7 +69,7 @@ void Refresh(TStore& store, qint64 group, const TListedValues& values) {
 }
 
 bool AddOrRefresh(TStore& store, qint64 group, bool shop, const TListedValues& values) {
-    TTransaction transaction(store, true);
+    TTransaction transaction(store, TTransaction::TMode::Serialized);
     const bool exists = Exists(store, group, values.ATaokeCode);
     if (exists) {
         Refresh(store, group, values);

@@ -163,12 +163,12 @@ void TStatement::Run(const QString& text, bool select) {
 
 namespace {
 
-// The lock every immediate transaction on a PostgreSQL store takes, whichever machine runs it.
+// The lock every serialized transaction on a PostgreSQL store takes, whichever machine runs it.
 constexpr char kWriterLock[] = "SELECT pg_advisory_xact_lock(20240612)";
 
 }  // namespace
 
-TTransaction::TTransaction(const TStore& store, bool immediate)
+TTransaction::TTransaction(const TStore& store, TMode mode)
     : m_store(store), m_postgres(store.Postgres()) {
     if (m_postgres) {
         QSqlDatabase db = m_store.Database();
@@ -176,7 +176,7 @@ TTransaction::TTransaction(const TStore& store, bool immediate)
             throw StoreError(db.lastError().text() + " in: BEGIN");
         }
         m_store.EnterTransaction();
-        if (immediate) {
+        if (mode == TMode::Serialized) {
             try {
                 TStatement(m_store, kWriterLock).Open();
             } catch (...) {
@@ -187,7 +187,7 @@ TTransaction::TTransaction(const TStore& store, bool immediate)
         }
         return;
     }
-    TStatement(m_store, immediate ? "BEGIN IMMEDIATE" : "BEGIN").Exec();
+    TStatement(m_store, mode == TMode::Deferred ? "BEGIN" : "BEGIN IMMEDIATE").Exec();
 }
 
 TTransaction::~TTransaction() {

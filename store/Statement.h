@@ -53,15 +53,20 @@ class TStatement {
 };
 
 // Statements between construction and Commit go in together; without Commit they are rolled
-// back. On the caller's store, within one call. An immediate transaction is the store's one
-// writer while it lasts: on SQLite it takes the write lock at once, on PostgreSQL a lock that
-// every immediate transaction of every machine takes, so a read-then-write in it (a claim, a
-// harvested product) sees no other writer's half-done work.
+// back. On the caller's store, within one call.
 class TTransaction {
   public:
-    // Immediate: the writer's lock is taken at once, so a busy store is waited for at the start
-    // rather than failing part-way.
-    explicit TTransaction(const TStore& store, bool immediate = false);
+    enum class TMode {
+        Deferred,
+        // SQLite's write lock is taken at once, so a busy store is waited for at the start rather
+        // than failing part-way. PostgreSQL needs no such lock: its writers wait row by row.
+        Immediate,
+        // The store's one writer while it lasts, on every engine: a lock that every such
+        // transaction of every machine takes (SQLite's write lock is one already), for a
+        // read-then-write that no other writer may come between.
+        Serialized,
+    };
+    explicit TTransaction(const TStore& store, TMode mode = TMode::Deferred);
     ~TTransaction();
     TTransaction(const TTransaction&) = delete;
     TTransaction& operator=(const TTransaction&) = delete;

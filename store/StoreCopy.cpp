@@ -128,7 +128,7 @@ TCopied Copy(const StoreConnection::TAddress& target,
     TStore destination{target};
     TCopied copied;
     {
-        TTransaction transaction(destination, true);
+        TTransaction transaction(destination, TTransaction::TMode::Serialized);
         RefuseUnlessEmpty(destination);
         for (const TTable& table : kTables) {
             if (progress) {
