@@ -94,7 +94,12 @@ double Publish(const SitesServer& sites, const TTeam& team, int processes, int p
         running.push_back(std::move(process));
     }
     for (auto& process : running) {
-        if (!process->waitForFinished(600000) || process->exitCode() != 0) {
+        const bool finished = process->waitForFinished(600000);
+        // TEAM_BENCH_LOG=1 shows what the processes wrote.
+        if (qEnvironmentVariableIsSet("TEAM_BENCH_LOG")) {
+            std::fprintf(stderr, "%s", process->readAllStandardOutput().constData());
+        }
+        if (!finished || process->exitCode() != 0) {
             std::fprintf(stderr, "team: a process failed (%d):\n%s\n", process->exitCode(),
                          process->readAllStandardError().constData());
             std::exit(1);
@@ -135,7 +140,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "team: run it through ./bench.sh team, which starts PostgreSQL\n");
         return 2;
     }
-    SitesServer sites;
+    // Four processes of thirty accounts keep a few hundred connections open at once.
+    SitesServer sites(1024);
     AddAllServices(sites);
     if (sites.Start() < 0) {
         return 1;

@@ -80,9 +80,11 @@ bool SitesServer::Recorded::HasHeader(const std::string& name) const {
                        [&](const auto& header) { return Lower(header.first) == key; });
 }
 
-SitesServer::SitesServer() : m_server(std::make_unique<ListeningServer>()) {
+SitesServer::SitesServer(int threads) : m_server(std::make_unique<ListeningServer>()) {
     // The library's defaults (8 threads, 5 requests per connection) would throttle 30 workers.
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(256); };
+    m_server->new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    };
     m_server->set_keep_alive_max_count(1000000);
     m_server->set_keep_alive_timeout(5);
     m_server->set_tcp_nodelay(true);

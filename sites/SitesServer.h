@@ -35,7 +35,9 @@ class SitesServer {
     };
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-    SitesServer();
+    // Each open connection holds one of the threads while it idles (up to five seconds): a
+    // team of processes, which keeps a few hundred open, needs more than the default.
+    explicit SitesServer(int threads = 256);
     ~SitesServer();
     SitesServer(const SitesServer&) = delete;
     SitesServer& operator=(const SitesServer&) = delete;
