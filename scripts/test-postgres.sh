@@ -3,7 +3,8 @@
 #   scripts/test-postgres.sh start DIR   initdb into DIR/data (once), start; prints the store
 #                                        address the tests use and writes it to DIR/address
 #   scripts/test-postgres.sh stop DIR    stops it
-# The server refuses to run as root, so under root it runs as the "postgres" user (or "nobody")
+# VELTRO_PG_EXTRA adds server options (VELTRO_PG_EXTRA="-c log_statement=all" logs every
+# statement to server.log in the cluster's folder). The server refuses to run as root, so under root it runs as the "postgres" user (or "nobody")
 # in a folder of that user's.
 set -eu
 command="$1"
@@ -57,7 +58,7 @@ start)
         }
     fi
     as_user "$bin/pg_ctl" -D "$data" -l "$home/server.log" -w -t 60 \
-        -o "-k $socket -c listen_addresses= -c fsync=off -c synchronous_commit=off -c max_connections=300" \
+        -o "-k $socket -c listen_addresses= -c fsync=off -c synchronous_commit=off -c max_connections=300 ${VELTRO_PG_EXTRA:-}" \
         start >/dev/null || {
         cat "$home/server.log" >&2
         exit 1

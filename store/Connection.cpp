@@ -180,7 +180,9 @@ PGconn* PostgresHandle(const QSqlDatabase& db) {
         return nullptr;
     }
     const QVariant v = db.driver()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0) {
+    // The driver names the type as libpq declares it.
+    if (!v.isValid() ||
+        (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0)) {
         return nullptr;
     }
     return *static_cast<PGconn* const*>(v.constData());
@@ -379,6 +381,11 @@ void Exec(QSqlDatabase& db, const QString& text) {
 bool Lost(const QSqlDatabase& db) {
     PGconn* connection = PostgresHandle(db);
     return connection != nullptr && PQstatus(connection) == CONNECTION_BAD;
+}
+
+qint64 Session(const QSqlDatabase& db) {
+    PGconn* connection = PostgresHandle(db);
+    return connection != nullptr ? PQbackendPID(connection) : 0;
 }
 
 void Close(const QString& name) {

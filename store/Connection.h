@@ -71,6 +71,8 @@ void Exec(QSqlDatabase& db, const QString& text);
 // Whether the server went away under an open connection (PostgreSQL; SQLite never does). The
 // next statement on the connection's store then opens it again.
 bool Lost(const QSqlDatabase& db);
+// The server's session of an open connection (PostgreSQL's backend process); 0 on SQLite.
+qint64 Session(const QSqlDatabase& db);
 
 // Closes and forgets the named connection; no statement object may be left on it.
 void Close(const QString& name);

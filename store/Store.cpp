@@ -36,17 +36,27 @@ TPreparedStatements& TStore::Prepared() const {
 
 QSqlDatabase TStore::Database() const {
     ReopenIfLost();
-    return StoreConnection::Open(m_connection, m_address);
+    QSqlDatabase db = StoreConnection::Open(m_connection, m_address);
+    if (m_session == 0) {
+        m_session = StoreConnection::Session(db);
+    }
+    return db;
 }
 
 void TStore::ReopenIfLost() const {
     if (!Postgres() || !QSqlDatabase::contains(m_connection)) {
         return;
     }
-    if (!StoreConnection::Lost(QSqlDatabase::database(m_connection, false))) {
-        return;
+    {
+        const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        // The driver may have connected again by itself after a failure: the statements
+        // prepared on the old session are gone with it.
+        if (!StoreConnection::Lost(db) && StoreConnection::Session(db) == m_session) {
+            return;
+        }
     }
     m_prepared.reset();
+    m_session = 0;
     StoreConnection::Close(m_connection);
     if (m_transactions > 0) {
         throw StoreError("与数据库的连接已断开");

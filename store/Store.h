@@ -43,4 +43,5 @@ class TStore {
     StoreConnection::TAddress m_address;
     mutable std::unique_ptr<TPreparedStatements> m_prepared;
     mutable int m_transactions = 0;
+    mutable qint64 m_session = 0;  // the server session the prepared statements belong to
 };

@@ -72,8 +72,7 @@ TEST_F(BlogAccountsTest, SavingAnAccountDeletedMeanwhileStoresNothing) {
     account.UId = 0;
     EXPECT_GT(Accounts::SaveAccount(*store, account), 0) << "added anew";
     ASSERT_EQ(Accounts::Count(*store), 1);
-    EXPECT_EQ(Column(&Accounts::List, "BlogTitle", qint64(0), QString()),
-              QStringList({"changed"}));
+    EXPECT_EQ(Column(&Accounts::List, "BlogTitle", qint64(0), QString()), QStringList({"changed"}));
 }
 
 TEST_F(BlogAccountsTest, DeletingAccountsByKeyTakesExactlyThose) {

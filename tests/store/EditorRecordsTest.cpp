@@ -116,8 +116,7 @@ TEST_F(EditorRecordsTest, ProductFieldsAndArticleFlagsAreStoredAsGiven) {
                                              {"a", f.Processed, f.Succeeded, f.Posted, "x"}),
                   TSaveResult::Saved);
         const QString yes = "-1", no = "0";
-        EXPECT_EQ(Column(&Articles::List, "IsChuli", group),
-                  QStringList({f.Processed ? yes : no}));
+        EXPECT_EQ(Column(&Articles::List, "IsChuli", group), QStringList({f.Processed ? yes : no}));
         EXPECT_EQ(Column(&Articles::List, "IsSuccess", group),
                   QStringList({f.Succeeded ? yes : no}));
         EXPECT_EQ(Column(&Articles::List, "IsPost", group), QStringList({f.Posted ? yes : no}));
@@ -141,7 +140,8 @@ TEST_F(EditorRecordsTest, ReadingAProductTakesTheStoreAndItsDescription) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Key);
-        const EditorRecords::TProduct read = EditorRecords::ReadProduct(*store, c.Key, "list title");
+        const EditorRecords::TProduct read =
+            EditorRecords::ReadProduct(*store, c.Key, "list title");
         EXPECT_EQ(read.Title, c.Expected.Title);
         EXPECT_EQ(read.TaokeLink, c.Expected.TaokeLink);
         EXPECT_EQ(read.ImageLink, c.Expected.ImageLink);
@@ -174,8 +174,7 @@ TEST_F(EditorRecordsTest, RulesAreRefusedWithoutNameOrTemplateThenAddedOrUpdated
         EXPECT_EQ(EditorRecords::SaveRule(*store, c.Key, {c.Name, c.Code}), c.Expected);
         EXPECT_EQ(RuleColumn("RName"), c.NamesAfter);
     }
-    EXPECT_EQ(RuleColumn("RCode"),
-              QStringList({"<i>|APrice|</i>", "<a|ATaokeLink|>|ATitle|</a>"}));
+    EXPECT_EQ(RuleColumn("RCode"), QStringList({"<i>|APrice|</i>", "<a|ATaokeLink|>|ATitle|</a>"}));
 }
 
 TEST_F(EditorRecordsTest, CodesStoreTitleAndHtmlAsTyped) {

@@ -14,7 +14,9 @@
 #include "store/Groups.h"
 #include "store/PostingMarks.h"
 #include "store/Products.h"
+#include "store/Statement.h"
 #include "store/Store.h"
+#include "store/StoreError.h"
 #include "store/TextFile.h"
 #include "store/Texts.h"
 #include "tests/support/TestSupport.h"
@@ -148,6 +150,31 @@ TEST_F(SharedStore, AStoreThatCannotBeUsedIsToldAndNothingIsHalfMade) {
     QSqlDatabase::removeDatabase("tables");
     EXPECT_FALSE(Cli({"--data-dir", folder.Path(), "store", "show"}).out.contains("postgresql"))
         << "a refused 'store use' keeps the folder's own store";
+}
+
+// A server that went away: the statement that finds it gone fails; once it is back, the next
+// statement on the same store opens a new connection, never inside a transaction, whose work went
+// with the old one.
+TEST(SharedStoreServer, TheNextStatementAfterTheServerCameBackReconnects) {
+    TempDataFolder folder;
+    PrivateServer server;
+    const UsingStore shared(NewPostgresStore(server.AddressFile()));
+    TStore store;
+    Groups::Add(store, "kept");
+    ASSERT_TRUE(server.Stop());
+    EXPECT_THROW(Groups::All(store), StoreError);
+    ASSERT_TRUE(server.Start());
+    EXPECT_EQ(Groups::All(store).size(), 1u);
+
+    {
+        TTransaction transaction(store);
+        Groups::Add(store, "lost with its transaction");
+        ASSERT_TRUE(server.Stop());
+        ASSERT_TRUE(server.Start());
+        EXPECT_THROW(Groups::Add(store, "after the loss"), StoreError);
+        EXPECT_THROW(transaction.Commit(), StoreError);
+    }
+    EXPECT_EQ(Groups::Count(store), 1);
 }
 
 }  // namespace

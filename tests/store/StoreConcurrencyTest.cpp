@@ -35,8 +35,7 @@ TEST_F(StoreConcurrency, ThirtyTaskConnectionsInsertWithoutLoss) {
         });
     }
     int reads = 0;
-    while (PostingMarks::Count(*store) < kThreads * kInserts && failures == 0 &&
-           reads < 100000) {
+    while (PostingMarks::Count(*store) < kThreads * kInserts && failures == 0 && reads < 100000) {
         ++reads;
     }
     for (std::thread& thread : threads) {
