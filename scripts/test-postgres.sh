@@ -4,8 +4,8 @@
 #                                        address the tests use and writes it to DIR/address
 #   scripts/test-postgres.sh stop DIR    stops it
 # VELTRO_PG_EXTRA adds server options (VELTRO_PG_EXTRA="-c log_statement=all" logs every
-# statement to server.log in the cluster's folder). The server refuses to run as root, so under root it runs as the "postgres" user (or "nobody")
-# in a folder of that user's.
+# statement to server.log in the cluster's folder). The server refuses to run as root, so under
+# root it runs as the "postgres" user (or "nobody") in a folder of that user's.
 set -eu
 command="$1"
 dir=$(mkdir -p "$2" && cd "$2" && pwd)
