@@ -1,12 +1,16 @@
 // A store shared by several machines: moving a data folder's store into PostgreSQL, what every
 // machine then sees, and what veltro-cli says about an address it cannot use.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "sites/SitesServer.h"
 #include "store/Accounts.h"
 #include "store/AppFolder.h"
 #include "store/Articles.h"
@@ -14,6 +18,7 @@
 #include "store/Groups.h"
 #include "store/PostingMarks.h"
 #include "store/Products.h"
+#include "store/Rules.h"
 #include "store/Statement.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
@@ -150,6 +155,70 @@ TEST_F(SharedStore, AStoreThatCannotBeUsedIsToldAndNothingIsHalfMade) {
     QSqlDatabase::removeDatabase("tables");
     EXPECT_FALSE(Cli({"--data-dir", folder.Path(), "store", "show"}).out.contains("postgresql"))
         << "a refused 'store use' keeps the folder's own store";
+}
+
+// Two machines on one store, each with a data folder of its own: what one collects and fetches,
+// texts included, the other posts; neither keeps a side file.
+TEST_F(SharedStore, WhatOneMachineCollectsTheOtherPostsWithItsText) {
+    SitesServer sites;
+    AddAllServices(sites);
+    ASSERT_GT(sites.Start(), 0);
+    QTemporaryDir first;
+    QTemporaryDir second;
+    auto on = [&](const QTemporaryDir& machine, const QStringList& args) {
+        return Cli(QStringList{"--data-dir", machine.path(), "--sites",
+                               QString::fromStdString(sites.HostPort()), "--store", target.Text()} +
+                   args);
+    };
+    ASSERT_EQ(on(first, {"group", "add", "博客组"}).out, "1\n");
+    const CliResult collected =
+        on(first, {"collect", "--group", "1", "--keyword", "手机", "--end", "1"});
+    ASSERT_EQ(collected.code, 0) << collected.out.toStdString() << collected.err.toStdString();
+    {
+        const UsingStore shared(target);
+        TStore store;
+        const std::vector<AlimamaEntry> entries = AlimamaListPage(false, 1);
+        for (size_t i = 0; i < 2; ++i) {
+            const AlimamaEntry& e = entries[i];
+            Products::Add(
+                store, 1, false,
+                {QString::fromStdString(e.DetailLink), QString::fromStdString(e.ImageLink),
+                 QString::fromStdString(e.Title), QString::fromStdString(e.Id), "1", "1", "1"});
+        }
+        Accounts::SaveAccount(store, {0, 1, 0, "ne1", "pw", "", true});
+        Rules::Add(store, "r", "<div>|AticleContent|</div>|ATaokeLink|");
+    }
+    QFile cookie(first.filePath("cookie.txt"));
+    ASSERT_TRUE(cookie.open(QIODevice::WriteOnly));
+    cookie.write(AlimamaSessionCookie("demo").c_str());
+    cookie.close();
+    const CliResult fetched =
+        on(first, {"fetch-codes", "--group", "1", "--cookie-file", cookie.fileName()});
+    ASSERT_EQ(fetched.code, 0) << fetched.out.toStdString() << fetched.err.toStdString();
+
+    const CliResult posted =
+        on(second, {"publish", "--group", "1", "--rule", "1", "--posts", "1", "--in-order",
+                    "--sina-wait", "0", "--netease-pause", "0", "--no-xjc", "--no-wzl"});
+    ASSERT_EQ(posted.code, 0) << posted.out.toStdString() << posted.err.toStdString();
+    const UsingStore shared(target);
+    TStore store;
+    const QList<qint64> marks = PostingMarks::Of(store, 1);
+    ASSERT_EQ(marks.size(), 1);
+    const QString text = Texts::Read(store, Texts::TKind::Article, marks[0]).trimmed();
+    ASSERT_FALSE(text.isEmpty());
+    httplib::Client blog("127.0.0.1", sites.Port());
+    const auto page = blog.Get("/", {{"Host", "ne1.blog.163.com"}});
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(QString::fromStdString(page->body).contains(text.left(20)))
+        << "the post carries the text the other machine collected";
+    for (const Products::TProductRow& product : Products::ToFetch(store, 1)) {
+        ADD_FAILURE() << "unfetched product " << product.AId;
+    }
+    EXPECT_FALSE(Texts::Find(store, Texts::TKind::Detail, 1).isEmpty()) << "its description too";
+    for (const QTemporaryDir* machine : {&first, &second}) {
+        EXPECT_TRUE(QDir(machine->filePath("Aticles")).isEmpty()) << "no side file";
+        EXPECT_TRUE(QDir(machine->filePath("TBDetails")).isEmpty()) << "no side file";
+    }
 }
 
 // A server that went away: the statement that finds it gone fails; once it is back, the next
