@@ -152,23 +152,30 @@ void TForm1::Startup() {
         LogBrowser(warning);
         std::fprintf(stderr, "veltro：%s\n", qPrintable(warning));
     }
-    // A shared store that cannot be reached is said at once, with where to change it.
+    // A shared store that cannot be reached is said once, with where to choose another; the
+    // window then opens without the store's lists rather than failing at each of them.
+    bool reachable = true;
     if (StoreConnection::Shared()) {
         if (const QString failure = StoreConnection::Try(StoreConnection::Address());
             !failure.isEmpty()) {
             ShowInfo(failure + "\n\n可以在“基本设置”的“数据库”里改用其他数据库。");
+            reachable = false;
         }
     }
-    LoadGroupTree();
-    LoadGroupCombos();
-    LoadRuleList();
-    LoadRuleCombos();
+    if (reachable) {
+        LoadGroupTree();
+        LoadGroupCombos();
+        LoadRuleList();
+        LoadRuleCombos();
+    }
     if (const auto login = RestoreLogin()) {
         edtTUserName->setText(login->first);
         edtTPwd->setText(login->second);
     }
     Guarded([this] { embdwbGo->Navigate(LoginAddress()); });
-    LoadSettings();
+    if (reachable) {
+        LoadSettings();
+    }
     RestoreWindowState();
 }
 

@@ -79,6 +79,33 @@ void EditNode(QTreeWidget* tree, const QString& text, int key = Qt::Key_Return) 
 
 using MainWindow = WindowTest;
 
+// A shared store that cannot be reached is said at start, with where to choose another; the
+// window still opens, and the same store on the same window works once its server answers.
+TEST_F(MainWindow, ASharedStoreThatCannotBeReachedIsSaidAtStart) {
+    StoreConnection::TAddress nowhere = NewPostgresStore();
+    const StoreConnection::TAddress reachable = nowhere;
+    nowhere.Host = folder.Path();  // no server's socket there
+    {
+        const UsingStore shared(nowhere);
+        Open();
+        ASSERT_EQ(Messages.size(), 1) << Messages.join('\n').toStdString();
+        EXPECT_TRUE(Messages.first().startsWith("info: 无法连接数据库 "))
+            << Messages.first().toStdString();
+        EXPECT_TRUE(Messages.first().contains("“基本设置”的“数据库”"))
+            << Messages.first().toStdString();
+        window->close();
+        PumpUntil([&] { return window->Store() == nullptr; }, 10000);
+        window.reset();
+    }
+    Messages.clear();
+    const UsingStore shared(reachable);
+    Open();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+    window->close();
+    PumpUntil([&] { return window->Store() == nullptr; }, 10000);
+    window.reset();
+}
+
 TEST_F(MainWindow, StartsOnAnEmptyStore) {
     Open();
     EXPECT_EQ(window->windowTitle(), "Veltro");
