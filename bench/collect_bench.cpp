@@ -2,7 +2,9 @@
 // workers through the report handler, the store and the article files.
 //  (a) with a 50 ms answer delay, wall time against the ideal 3000 / 30 x 50 ms;
 //  (b) without delay, wall time against Scrapy (CONCURRENT_REQUESTS=30, no per-domain limit, no
-//      delay) fetching the same 3,000 pages and writing each to a file, in the same run.
+//      delay) fetching the same 3,000 pages and writing each to a file, and against
+//      curl --parallel --parallel-max 30 doing the same, in the same run.
+// Last line: collect: wall/ideal=R1 wall/scrapy=R2 wall/curl=R3.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -135,6 +137,35 @@ process.start()
     return ms;
 }
 
+// curl fetching the same pages into files, 30 at a time.
+double RunCurl(const SitesServer& server, const QString& folder) {
+    QDir().mkpath(folder + "/pages");
+    QFile config(folder + "/curl.txt");
+    config.open(QIODevice::WriteOnly);
+    for (int i = 0; i < kArticles; ++i) {
+        config.write(QString("url = \"http://%1%2\"\noutput = \"%3/pages/%4.txt\"\n")
+                         .arg(QString::fromStdString(server.HostPort()), PagePath(0, i), folder)
+                         .arg(i)
+                         .toUtf8());
+    }
+    config.close();
+    QProcess curl;
+    QElapsedTimer timer;
+    timer.start();
+    curl.start("curl", {"--parallel", "--parallel-max", QString::number(kWorkers), "-s", "-K",
+                        folder + "/curl.txt"});
+    if (!curl.waitForFinished(300000) || curl.exitCode() != 0) {
+        std::fprintf(stderr, "collect: curl failed\n");
+        std::exit(1);
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (QDir(folder + "/pages").entryList(QDir::Files).size() != kArticles) {
+        std::fprintf(stderr, "collect: curl wrote too few pages\n");
+        std::exit(1);
+    }
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,16 +183,20 @@ int main(int argc, char** argv) {
     double delayed = 1e18;
     double fast = 1e18;
     double peer = 1e18;
+    double curl = 1e18;
     for (int r = 0; r < kRepeats; ++r) {
         delayed = std::min(delayed, RunContents(store, kDelayMs));
         fast = std::min(fast, RunContents(store, 0));
         peer = std::min(peer, RunScrapy(server, dir.path() + QString("/scrapy%1").arg(r)));
+        curl = std::min(curl, RunCurl(server, dir.path() + QString("/curl%1").arg(r)));
     }
     std::printf(
         "collect (a) %d articles of %d KB, %d workers, %d ms delay: %.0f ms, ideal %.0f ms\n",
         kArticles, kPageBytes / 1024, kWorkers, kDelayMs, delayed, ideal);
-    std::printf("collect (b) no delay: %.0f ms, scrapy %.0f ms\n", fast, peer);
-    std::printf("collect: wall/ideal=%.2f wall/scrapy=%.2f\n", delayed / ideal, fast / peer);
+    std::printf("collect (b) no delay: %.0f ms, scrapy %.0f ms, curl --parallel %.0f ms\n", fast,
+                peer, curl);
+    std::printf("collect: wall/ideal=%.2f wall/scrapy=%.2f wall/curl=%.2f\n", delayed / ideal,
+                fast / peer, fast / curl);
     // Worker threads end before the libraries' exit handlers run.
     TThreadTask::ShutdownWorkers();
     return 0;
