@@ -17,6 +17,25 @@ struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
+// The result's column of each wanted name, ignoring case; raises StoreError for a name it lacks.
+std::vector<int> ColumnIndexes(const QStringList& columns, int count,
+                               const std::function<QString(int)>& nameAt, const QString& sql) {
+    std::vector<int> indexes;
+    for (const QString& column : columns) {
+        int found = -1;
+        for (int c = 0; c < count && found < 0; ++c) {
+            if (column.compare(nameAt(c), Qt::CaseInsensitive) == 0) {
+                found = c;
+            }
+        }
+        if (found < 0) {
+            throw StoreError("no column " + column + " in: " + sql);
+        }
+        indexes.push_back(found);
+    }
+    return indexes;
+}
+
 // Any other engine: through the driver, still converting only the named columns.
 void ReadThroughDriver(const TStore& store, const QString& sql, const QStringList& columns,
                        const TRowReader::RowHandler& handler,
@@ -33,20 +52,8 @@ void ReadThroughDriver(const TStore& store, const QString& sql, const QStringLis
         throw StoreError(query.lastError().text() + " in: " + sql);
     }
     const QSqlRecord record = query.record();
-    std::vector<int> indexes;
-    for (const QString& column : columns) {
-        int found = -1;
-        for (int c = 0; c < record.count(); ++c) {
-            if (column.compare(record.fieldName(c), Qt::CaseInsensitive) == 0) {
-                found = c;
-                break;
-            }
-        }
-        if (found < 0) {
-            throw StoreError("no column " + column + " in: " + sql);
-        }
-        indexes.push_back(found);
-    }
+    const std::vector<int> indexes = ColumnIndexes(
+        columns, record.count(), [&record](int c) { return record.fieldName(c); }, sql);
     std::vector<QString> values(indexes.size());
     while (query.next()) {
         for (size_t i = 0; i < indexes.size(); ++i) {
@@ -95,22 +102,9 @@ void TRowReader::Read(const TStore& store, const QString& sql, const QStringList
             throw StoreError("cannot bind :" + name + " in: " + sql);
         }
     }
-    std::vector<int> indexes;
-    const int count = sqlite3_column_count(raw);
-    for (const QString& column : columns) {
-        int found = -1;
-        for (int c = 0; c < count; ++c) {
-            if (column.compare(QString::fromUtf8(sqlite3_column_name(raw, c)),
-                               Qt::CaseInsensitive) == 0) {
-                found = c;
-                break;
-            }
-        }
-        if (found < 0) {
-            throw StoreError("no column " + column + " in: " + sql);
-        }
-        indexes.push_back(found);
-    }
+    const std::vector<int> indexes = ColumnIndexes(
+        columns, sqlite3_column_count(raw),
+        [raw](int c) { return QString::fromUtf8(sqlite3_column_name(raw, c)); }, sql);
     std::vector<QString> values(indexes.size());
     for (;;) {
         const int step = sqlite3_step(raw);

@@ -24,15 +24,10 @@
 #include "store/StoreError.h"
 #include "store/TextFile.h"
 #include "store/Texts.h"
+#include "tests/support/CliFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-struct CliResult {
-    int code;
-    QString out;
-    QString err;
-};
 
 CliResult Cli(const QStringList& args) {
     QProcess process;
