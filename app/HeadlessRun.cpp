@@ -7,6 +7,7 @@
 
 #include "app/ConsoleWindow.h"
 #include "engine/Run.h"
+#include "workspace/Workspace.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class TSignalHandlers {
 
 namespace HeadlessRun {
 
-int Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
+int Execute(QCoreApplication& app, TConsoleWindow& window, TWorkspace& workspace, TRun& run,
             const std::function<void()>& start) {
     ShowRunIn(run, window);
     // A run that ends inside its own start never reaches the event loop.
@@ -68,7 +69,7 @@ int Execute(QCoreApplication& app, TConsoleWindow& window, TRun& run,
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (gSignal != 0 && !stopping) {
             stopping = true;
-            run.Stop();
+            workspace.StopAllThen(nullptr, [&app] { app.quit(); });
         }
     });
     watch.start(50);

@@ -11,6 +11,7 @@
 #include "store/Rules.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
+#include "workspace/Workspace.h"
 
 int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
     QString group;
@@ -77,7 +78,9 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
         return 2;
     }
     try {
-        TStore store;
+        TConsoleWindow window;
+        TWorkspace workspace(window);
+        TStore& store = workspace.Store();
         if (!Groups::Find(store, gid)) {
             error = QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(gid);
             return 2;
@@ -86,11 +89,10 @@ int FetchCodes(QCoreApplication& app, const QStringList& args, QString& error) {
             std::printf("%s\n", qPrintable(QString("已将 %1 个失败的商品重新设为未处理")
                                                .arg(Products::RetryFailed(store, gid))));
         }
-        TConsoleWindow window;
-        TCodeFetchRun run(window, store);
+        TCodeFetchRun& run = workspace.CodeFetch();
         run.Retries = *retryCount;
         const int stoppedBy =
-            HeadlessRun::Execute(app, window, run,
+            HeadlessRun::Execute(app, window, workspace, run,
                                  // The force-update box of the browser tab starts ticked.
                                  [&] { run.Start(gid, cookie.trimmed(), true); });
         // 1: a product failed or could not be stored, or the site could not be reached.

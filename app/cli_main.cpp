@@ -23,6 +23,7 @@
 #include "store/Rules.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
+#include "workspace/Workspace.h"
 
 namespace {
 
@@ -188,9 +189,11 @@ int Collect(QCoreApplication& app, QStringList args) {
         }
     }
 
-    TStore store;
+    TConsoleWindow window;
+    std::unique_ptr<TWorkspace> workspace;
     try {
-        if (!Groups::Find(store, *group)) {
+        workspace = std::make_unique<TWorkspace>(window);
+        if (!Groups::Find(workspace->Store(), *group)) {
             return Usage(QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(*group));
         }
     } catch (const StoreError& e) {
@@ -199,16 +202,16 @@ int Collect(QCoreApplication& app, QStringList args) {
 
     if (retryFailed) {
         try {
-            std::printf("%s\n", qPrintable(QString("已将 %1 篇失败的文章重新设为未处理")
-                                               .arg(Articles::RetryFailed(store, *group))));
+            std::printf("%s\n",
+                        qPrintable(QString("已将 %1 篇失败的文章重新设为未处理")
+                                       .arg(Articles::RetryFailed(workspace->Store(), *group))));
         } catch (const StoreError& e) {
             return StoreFailed(e);
         }
     }
-    TConsoleWindow window;
-    TCollectRun run(window, store);
+    TCollectRun& run = workspace->Collect();
     run.Retries = *retries;
-    const int stoppedBy = HeadlessRun::Execute(app, window, run, [&] {
+    const int stoppedBy = HeadlessRun::Execute(app, window, *workspace, run, [&] {
         run.Start({options->value("--keyword"), pages[0], pages[1], *group, true});
     });
     return HeadlessRun::ExitStatus(stoppedBy,

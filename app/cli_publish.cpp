@@ -8,6 +8,7 @@
 #include "store/Rules.h"
 #include "store/Store.h"
 #include "store/StoreError.h"
+#include "workspace/Workspace.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
         return 2;
     }
     try {
-        TStore store;
+        TConsoleWindow window;
+        TWorkspace workspace(window);
+        TStore& store = workspace.Store();
         if (!Groups::Find(store, *group)) {
             error = QString("没有编号为 %1 的分组（见 veltro-cli group list）").arg(*group);
             return 2;
@@ -108,10 +111,10 @@ int Publish(QCoreApplication& app, const QStringList& args, QString& error) {
         inputs.Group = *group;
         inputs.Rule = found->RCode;
 
-        TConsoleWindow window;
-        TPublishRun run(window, store);
+        TPublishRun& run = workspace.Publish();
         run.Retries = *retries;
-        const int stoppedBy = HeadlessRun::Execute(app, window, run, [&] { run.Start(inputs); });
+        const int stoppedBy =
+            HeadlessRun::Execute(app, window, workspace, run, [&] { run.Start(inputs); });
         // 1: a post failed, is unknown or could not be recorded, or the run could not start.
         const bool problems =
             window.Errors > 0 || run.Problems() > 0 || run.Result().End == TRunResult::TEnd::Failed;

@@ -16,8 +16,8 @@
 #include "engine/ThreadTask.h"
 #include "sites/SitesServer.h"
 #include "ui/Browser.h"
+#include "ui/MainWindow.h"
 #include "ui/Translations.h"
-#include "ui/frmMain.h"
 
 namespace {
 
@@ -25,8 +25,9 @@ constexpr int kLoadBoundMs = 60000;
 
 // Ends the program through the window's own closing once its browser has loaded a page; the
 // close waits for the event loop, since closing releases the browser that is still signalling.
-void QuitWhenLoaded(TForm1& window) {
-    QObject::connect(window.Browser(), &QWebEngineView::loadFinished, &window, [&window](bool ok) {
+void QuitWhenLoaded(TMainWindow& window) {
+    const TBrowser* browser = window.findChild<TBrowser*>("embdwbGo");
+    QObject::connect(browser, &QWebEngineView::loadFinished, &window, [&window, browser](bool ok) {
         if (!ok) {
             std::fprintf(stderr, "veltro: a page did not load\n");
             return;
@@ -35,7 +36,7 @@ void QuitWhenLoaded(TForm1& window) {
             return;
         }
         std::printf("veltro: window shown, page loaded: %s\n",
-                    qPrintable(window.Browser()->url().toString()));
+                    qPrintable(browser->url().toString()));
         std::fflush(stdout);
         QTimer::singleShot(0, &window, &QWidget::close);
     });
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(ProgramOptions::Version());
     // Desktop shells find the menu entry, and with it the icon, by this name.
     QGuiApplication::setDesktopFileName("veltro");
-    TForm1 window;
+    TMainWindow window;
     if (demo) {
         try {
             DemoData::SeedIfEmpty(*window.Store());
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
     window.Startup();
     window.ShowAtStart();
     // A window closed while busy hides first and closes once its runs have settled.
-    QObject::connect(&window, &TForm1::Closed, &app, &QCoreApplication::quit);
+    QObject::connect(&window, &TMainWindow::Closed, &app, &QCoreApplication::quit);
     const int status = QApplication::exec();
     // Workers still ending go before the window, the statics and the application they use.
     TThreadTask::ShutdownWorkers();

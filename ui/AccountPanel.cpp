@@ -1,5 +1,7 @@
 #include "ui/AccountPanel.h"
 
+#include "ui/Selectors.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -32,7 +34,7 @@ TAccountPanel::TAccountPanel(TWindow& window, const std::function<TStore*()>& st
     };
     cbb3 = make(new QComboBox, "cbb3");
     cbb3->addItems({"网易博客", "新浪博客"});
-    cbbSaveGroup = make(new QComboBox, "cbbSaveGroup");
+    cbbSaveGroup = new TGroupSelector("cbbSaveGroup", "<请选择要保存分组>");
     btn7 = make(new QPushButton("保存"), "btn7");
     edtBlogUser = make(new QLineEdit, "edtBlogUser");
     edtBlogPwd = make(new QLineEdit, "edtBlogPwd");
@@ -41,7 +43,7 @@ TAccountPanel::TAccountPanel(TWindow& window, const std::function<TStore*()>& st
     edtBlogTitle = make(new QLineEdit, "edtBlogTitle");
     chkActive = make(new QCheckBox("是否激活"), "chkActive");
     chkActive->setChecked(true);
-    cbbGrp = make(new QComboBox, "cbbGrp");
+    cbbGrp = new TGroupSelector("cbbGrp", "<全部分组>");
     edtSUser = make(new QLineEdit, "edtSUser");
     btn9 = make(new QPushButton("搜索"), "btn9");
     edtUId = make(new QLineEdit("0"), "edtUId");

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "engine/Window.h"
+
 // Small makers of the named controls that the main window's tabs are built from.
 namespace Controls {
 
@@ -54,6 +56,10 @@ inline QLineEdit* Edit(const QString& name) {
     edit->setObjectName(name);
     return edit;
 }
+
+// Appends "HH:mm:ss - message" to a tab's status log, scrolled to the end, and keeps the line
+// in the day's log file under the log's name.
+void AppendLog(QPlainTextEdit* field, TWindow::TLog log, const QString& message);
 
 inline QGroupBox* Frame(const QString& caption, QLayout* layout) {
     auto* frame = new QGroupBox(caption);

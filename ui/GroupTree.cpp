@@ -70,7 +70,8 @@ TGroupTree::TGroupTree(TWindow& window, std::function<TStore*()> store, QWidget*
             }
         },
         this));
-    connect(this, &QTreeWidget::itemDoubleClicked, this, &TGroupTree::ListsRequested);
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+            [this] { emit GroupChosen(SelectedGroup()); });
 
     m_menu = new QMenu(this);
     m_menu->setObjectName("popmnugroup");
@@ -205,8 +206,9 @@ void TGroupTree::RetryFailedProducts() {
         return;
     }
     Guarded([this](TStore& store) {
-        const int count = Products::RetryFailed(store, SelectedGroup());
-        emit ProductsChanged();
+        const qint64 group = SelectedGroup();
+        const int count = Products::RetryFailed(store, group);
+        emit ProductsChanged(group);
         m_window.ShowInfo(count > 0 ? QString("已将 %1 个失败的商品重新设为未处理，"
                                               "在“淘客浏览器”里“开始分析并处理”时会重新获取。")
                                           .arg(count)
@@ -219,8 +221,9 @@ void TGroupTree::RetryFailedArticles() {
         return;
     }
     Guarded([this](TStore& store) {
-        const int count = Articles::RetryFailed(store, SelectedGroup());
-        emit ArticlesChanged();
+        const qint64 group = SelectedGroup();
+        const int count = Articles::RetryFailed(store, group);
+        emit ArticlesChanged(group);
         m_window.ShowInfo(count > 0 ? QString("已将 %1 篇失败的文章重新设为未处理，"
                                               "下次“文章采集”时会重新处理。")
                                           .arg(count)
@@ -234,8 +237,9 @@ void TGroupTree::DeleteFailedProducts() {
     }
     Guarded([this](TStore& store) {
         if (m_window.AskYesNo("确定要清除处理失败的淘宝商品吗？")) {
-            Products::DeleteFailed(store, SelectedGroup());
-            emit ProductsChanged();
+            const qint64 group = SelectedGroup();
+            Products::DeleteFailed(store, group);
+            emit ProductsChanged(group);
         }
     });
 }
@@ -246,8 +250,9 @@ void TGroupTree::DeleteAllProducts() {
     }
     Guarded([this](TStore& store) {
         if (m_window.AskYesNo("确定要清除该分类全部淘宝商品吗？")) {
-            Products::DeleteAll(store, SelectedGroup());
-            emit ProductsChanged();
+            const qint64 group = SelectedGroup();
+            Products::DeleteAll(store, group);
+            emit ProductsChanged(group);
         }
     });
 }

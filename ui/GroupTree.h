@@ -42,12 +42,11 @@ class TGroupTree : public QTreeWidget {
   signals:
     // Groups were added, renamed or deleted: the selectors follow.
     void GroupsChanged();
-    // The products of the selected group changed.
-    void ProductsChanged();
-    // The articles of the selected group changed.
-    void ArticlesChanged();
-    // A node was double-clicked: the lists load its group.
-    void ListsRequested();
+    // The products (articles) of the group changed.
+    void ProductsChanged(qint64 group);
+    void ArticlesChanged(qint64 group);
+    // A node was double-clicked: the lists show its group (0 for a node without one).
+    void GroupChosen(qint64 group);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

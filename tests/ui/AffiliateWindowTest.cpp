@@ -58,18 +58,20 @@ class AffiliateWindow : public WindowTest {
             groupA = Group(store, "女装");
             groupB = Group(store, "数码");
         });
-        window->SetTimerInterval(1500);
-        ASSERT_TRUE(
-            PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
+        Tab<TBrowserTab>(window)->SetTimerInterval(1500);
+        ASSERT_TRUE(PumpUntil(
+            [&] { return Tab<TBrowserTab>(window)->Browser()->HasElement("TPL_username"); },
+            20000));
     }
 
     void LogIn(const QString& user, const QString& password, bool shops = false,
                bool remember = true) {
-        window->edtTUserName->setText(user);
-        window->edtTPwd->setText(password);
-        window->chk2->setChecked(remember);
-        (shops ? window->rbShops : window->rbProducts)->setChecked(true);
-        window->btn12->click();
+        Find<QLineEdit>(window, "edtTUserName")->setText(user);
+        Find<QLineEdit>(window, "edtTPwd")->setText(password);
+        Find<QCheckBox>(window, "chk2")->setChecked(remember);
+        (shops ? Find<QRadioButton>(window, "rbShops") : Find<QRadioButton>(window, "rbProducts"))
+            ->setChecked(true);
+        Find<QPushButton>(window, "btn12")->click();
     }
 
     void LogInAsDemo(bool shops = false) {
@@ -77,23 +79,28 @@ class AffiliateWindow : public WindowTest {
         ASSERT_EQ(Messages.last(),
                   "info: 登录成功，请转到商品或者店铺的列表页面，然后点击开始分析处理!");
         Messages.clear();
-        window->mmocjstatus->clear();
+        Find<QPlainTextEdit>(window, "mmocjstatus")->clear();
     }
 
     void Harvest(qint64 group, int start, int end, bool shops = false) {
-        window->cbb1->setCurrentIndex(window->cbb1->findData(group));
-        (shops ? window->rbShops : window->rbProducts)->setChecked(true);
-        window->edt1->setValue(start);
-        window->edt2->setValue(end);
-        window->btn1->click();
+        Find<QComboBox>(window, "cbb1")
+            ->setCurrentIndex(Find<QComboBox>(window, "cbb1")->findData(group));
+        (shops ? Find<QRadioButton>(window, "rbShops") : Find<QRadioButton>(window, "rbProducts"))
+            ->setChecked(true);
+        Find<QSpinBox>(window, "edt1")->setValue(start);
+        Find<QSpinBox>(window, "edt2")->setValue(end);
+        Find<QPushButton>(window, "btn1")->click();
         // The harvest has ended; a code fetch it started ends on its own.
-        ASSERT_TRUE(PumpUntil([&] { return window->btn1->isEnabled(); }, 60000)) << LogText();
+        ASSERT_TRUE(
+            PumpUntil([&] { return Find<QPushButton>(window, "btn1")->isEnabled(); }, 60000))
+            << LogText();
     }
 
     QStringList LogLines() const {
         QStringList messages;
-        for (const QString& line :
-             window->mmocjstatus->toPlainText().split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& line : Find<QPlainTextEdit>(window, "mmocjstatus")
+                                       ->toPlainText()
+                                       .split('\n', Qt::SkipEmptyParts)) {
             messages << line.mid(11);  // after "HH:mm:ss - "
         }
         return messages;
@@ -144,11 +151,16 @@ TEST_F(AffiliateWindow, LogInWithEachPromotionType) {
         EXPECT_EQ(LogLines(),
                   QStringList({"正在登陆请稍后...", "登录成功，正在转向...",
                                "登录成功，请转到商品或者店铺的列表页面，然后点击开始分析处理..."}));
-        EXPECT_EQ(window->Browser()->CurrentAddress(), c.landing);
-        EXPECT_EQ(window->IEAddress1->text(), c.landing) << "the address field follows";
-        EXPECT_TRUE(window->btn12->isEnabled());
+        EXPECT_EQ(Tab<TBrowserTab>(window)->Browser()->CurrentAddress(), c.landing);
+        EXPECT_EQ(Find<QLineEdit>(window, "IEAddress1")->text(), c.landing)
+            << "the address field follows";
+        EXPECT_TRUE(Find<QPushButton>(window, "btn12")->isEnabled());
         // The session cookie is HttpOnly: the page's script does not see it.
-        EXPECT_FALSE(window->Browser()->Evaluate("document.cookie").toString().contains("cookie2"));
+        EXPECT_FALSE(Tab<TBrowserTab>(window)
+                         ->Browser()
+                         ->Evaluate("document.cookie")
+                         .toString()
+                         .contains("cookie2"));
         const auto remembered = RestoreLogin();
         if (c.remember) {
             ASSERT_TRUE(remembered);
@@ -163,8 +175,8 @@ TEST_F(AffiliateWindow, LogInWithEachPromotionType) {
     // The remembered account is filled in at the next start.
     RememberLogin("demo", "demo", true);
     OpenWindow();
-    EXPECT_EQ(window->edtTUserName->text(), "demo");
-    EXPECT_EQ(window->edtTPwd->text(), "demo");
+    EXPECT_EQ(Find<QLineEdit>(window, "edtTUserName")->text(), "demo");
+    EXPECT_EQ(Find<QLineEdit>(window, "edtTPwd")->text(), "demo");
 }
 
 TEST_F(AffiliateWindow, AWrongPasswordStaysOnTheLogInPage) {
@@ -174,9 +186,9 @@ TEST_F(AffiliateWindow, AWrongPasswordStaysOnTheLogInPage) {
     EXPECT_EQ(Messages, QStringList({"info: 登录失败，请检查用户名密码是否正确!"}));
     EXPECT_EQ(LogLines(),
               QStringList({"正在登陆请稍后...", "登录失败，请检查用户名密码是否正确..."}));
-    EXPECT_EQ(window->Browser()->CurrentAddress(), kLoginPage);
-    EXPECT_TRUE(window->Browser()->HasElement("error"));
-    EXPECT_TRUE(window->btn12->isEnabled());
+    EXPECT_EQ(Tab<TBrowserTab>(window)->Browser()->CurrentAddress(), kLoginPage);
+    EXPECT_TRUE(Tab<TBrowserTab>(window)->Browser()->HasElement("error"));
+    EXPECT_TRUE(Find<QPushButton>(window, "btn12")->isEnabled());
     EXPECT_EQ(RestoreLogin()->first, "earlier") << "the remembered account stays";
 }
 
@@ -184,7 +196,7 @@ TEST_F(AffiliateWindow, LogInRefusals) {
     OpenWindow();
     LogIn("   ", "demo");
     EXPECT_EQ(Messages, QStringList({"info: 请先填写您填写的淘宝用户名和密码!"}));
-    window->Browser()->NavigateAndWait("http://www.alimama.com/", 20000);
+    Tab<TBrowserTab>(window)->Browser()->NavigateAndWait("http://www.alimama.com/", 20000);
     Messages.clear();
     LogIn("demo", "demo");
     EXPECT_EQ(Messages, QStringList({QString("info: 请先转到登陆页：") + kLoginPage}));
@@ -194,25 +206,25 @@ TEST_F(AffiliateWindow, LogInRefusals) {
 
 TEST_F(AffiliateWindow, GoButtonLoadsTheAddressField) {
     OpenWindow();
-    window->IEAddress1->setText("   ");
-    window->bsSkinButton1->click();
-    EXPECT_TRUE(window->bsSkinButton1->isEnabled());
-    EXPECT_EQ(window->Browser()->CurrentAddress(), kLoginPage);
+    Find<QLineEdit>(window, "IEAddress1")->setText("   ");
+    Find<QPushButton>(window, "bsSkinButton1")->click();
+    EXPECT_TRUE(Find<QPushButton>(window, "bsSkinButton1")->isEnabled());
+    EXPECT_EQ(Tab<TBrowserTab>(window)->Browser()->CurrentAddress(), kLoginPage);
 
-    window->IEAddress1->setText(folder.Path());
-    window->bsSkinButton1->click();
-    EXPECT_TRUE(window->bsSkinButton1->isEnabled());
+    Find<QLineEdit>(window, "IEAddress1")->setText(folder.Path());
+    Find<QPushButton>(window, "bsSkinButton1")->click();
+    EXPECT_TRUE(Find<QPushButton>(window, "bsSkinButton1")->isEnabled());
     const QString expected = QUrl::fromLocalFile(QDir(folder.Path()).absolutePath()).toString();
-    EXPECT_TRUE(window->Browser()->CurrentAddress().startsWith(expected))
-        << window->Browser()->CurrentAddress().toStdString();
-    EXPECT_TRUE(window->IEAddress1->text().startsWith("file:///"));
+    EXPECT_TRUE(Tab<TBrowserTab>(window)->Browser()->CurrentAddress().startsWith(expected))
+        << Tab<TBrowserTab>(window)->Browser()->CurrentAddress().toStdString();
+    EXPECT_TRUE(Find<QLineEdit>(window, "IEAddress1")->text().startsWith("file:///"));
 }
 
 // The seven patterns on what the browser serializes from the stand-in's list page.
 TEST_F(AffiliateWindow, ThePatternsReadTheListAsTheBrowserSerializesIt) {
     OpenWindow();
     LogInAsDemo();
-    const QString html = window->Browser()->DocumentHtml();
+    const QString html = Tab<TBrowserTab>(window)->Browser()->DocumentHtml();
     EXPECT_TRUE(html.contains("<div class=\"zck_list1\">"))
         << "the source says <DIV class=zck_list1>";
     const QStringList blocks = THarvest::Blocks(html);
@@ -263,19 +275,19 @@ TEST_F(AffiliateWindow, HarvestOnePageThenFetchItsCodes) {
         // The session cookie went with the code page although the page's script never saw it.
         EXPECT_EQ(rows[i].Link.toStdString(), AlimamaLink("demo", entries[i].Id, false));
     }
-    EXPECT_FALSE(window->btn2->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(window, "btn2")->isEnabled());
 }
 
 TEST_F(AffiliateWindow, HarvestRefusalsAndAnEmptyRange) {
     OpenWindow();
-    window->btn1->click();
+    Find<QPushButton>(window, "btn1")->click();
     EXPECT_EQ(Messages, QStringList({"info: 请先选择要保存的分组！"}));
     Messages.clear();
-    window->cbb1->setCurrentIndex(1);
-    window->btn1->click();  // still on the log-in page
+    Find<QComboBox>(window, "cbb1")->setCurrentIndex(1);
+    Find<QPushButton>(window, "btn1")->click();  // still on the log-in page
     EXPECT_EQ(Messages, QStringList({"info: 请先打开淘客推广商品列表或者店铺列表！"}));
     EXPECT_TRUE(LogLines().isEmpty());
-    EXPECT_TRUE(window->btn1->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(window, "btn1")->isEnabled());
 
     LogInAsDemo();
     Harvest(groupA, 5, 2);
@@ -291,7 +303,7 @@ TEST_F(AffiliateWindow, KnownProductsAreRefreshedAndOtherGroupsGetTheirOwn) {
     Harvest(groupA, 1, 1);
     ASSERT_EQ(Products(groupA).size(), 20u);
     Messages.clear();
-    window->mmocjstatus->clear();
+    Find<QPlainTextEdit>(window, "mmocjstatus")->clear();
 
     // The same page again, now as shops: refreshed in place, still single products, and with
     // nothing left to fetch.
@@ -318,16 +330,22 @@ TEST_F(AffiliateWindow, StopDuringTheWaitOfPageTwoOfFive) {
     OpenWindow();
     LogInAsDemo();
     bool acknowledged = false;
-    QObject::connect(window->mmocjstatus, &QPlainTextEdit::textChanged, window.get(), [&] {
-        if (window->mmocjstatus->toPlainText().endsWith("转到第 2 页...")) {
-            QTimer::singleShot(0, window.get(), [&] {
-                window->btn2->click();
-                // Heard at once: the button goes off and the log says so before the page ends.
-                acknowledged = !window->btn2->isEnabled() &&
-                               window->mmocjstatus->toPlainText().endsWith("正在停止...");
-            });
-        }
-    });
+    QObject::connect(Find<QPlainTextEdit>(window, "mmocjstatus"), &QPlainTextEdit::textChanged,
+                     window.get(), [&] {
+                         if (Find<QPlainTextEdit>(window, "mmocjstatus")
+                                 ->toPlainText()
+                                 .endsWith("转到第 2 页...")) {
+                             QTimer::singleShot(0, window.get(), [&] {
+                                 Find<QPushButton>(window, "btn2")->click();
+                                 // Heard at once: the button goes off and the log says so before
+                                 // the page ends.
+                                 acknowledged = !Find<QPushButton>(window, "btn2")->isEnabled() &&
+                                                Find<QPlainTextEdit>(window, "mmocjstatus")
+                                                    ->toPlainText()
+                                                    .endsWith("正在停止...");
+                             });
+                         }
+                     });
     Harvest(groupA, 1, 5);
     EXPECT_TRUE(acknowledged);
     const QStringList log = LogLines();
@@ -340,7 +358,7 @@ TEST_F(AffiliateWindow, StopDuringTheWaitOfPageTwoOfFive) {
     EXPECT_EQ(Products(groupA).size(), 40u) << "the rest of page 2 was harvested";
     EXPECT_EQ(Requests("/spreader/search_list.htm", "page=3"), 0);
     EXPECT_EQ(Requests("/spreader/gen_single_code.htm"), 0) << "no code fetch";
-    EXPECT_FALSE(window->btn2->isEnabled());
+    EXPECT_FALSE(Find<QPushButton>(window, "btn2")->isEnabled());
 }
 
 // "停止分析和处理" and the collection tab's Stop both stop the code fetch a harvest started.
@@ -348,20 +366,23 @@ TEST_F(AffiliateWindow, BothStopButtonsStopTheCodeFetch) {
     OpenWindow();
     LogInAsDemo();
     UiSites().SetSetting("alimama.codems", "1500");
-    const std::function<void()> stops[] = {[this] { window->btn2->click(); },
-                                           [this] { window->StopCollect(); }};
+    const std::function<void()> stops[] = {[this] { Find<QPushButton>(window, "btn2")->click(); },
+                                           [this] { Tab<TCollectionTab>(window)->StopCollect(); }};
     int page = 1;
     for (const auto& stop : stops) {
-        window->mmocjstatus->clear();
-        QObject::connect(window->mmocjstatus, &QPlainTextEdit::textChanged, window.get(), [&] {
-            if (window->mmocjstatus->toPlainText().endsWith("开始处理淘客代码...")) {
-                QTimer::singleShot(100, window.get(), stop);
-            }
-        });
+        Find<QPlainTextEdit>(window, "mmocjstatus")->clear();
+        QObject::connect(Find<QPlainTextEdit>(window, "mmocjstatus"), &QPlainTextEdit::textChanged,
+                         window.get(), [&] {
+                             if (Find<QPlainTextEdit>(window, "mmocjstatus")
+                                     ->toPlainText()
+                                     .endsWith("开始处理淘客代码...")) {
+                                 QTimer::singleShot(100, window.get(), stop);
+                             }
+                         });
         Harvest(groupA, page, page);
-        window->mmocjstatus->disconnect(window.get());
+        Find<QPlainTextEdit>(window, "mmocjstatus")->disconnect(window.get());
         EXPECT_EQ(LogLines().last(), "处理淘客代码被终止...") << LogText();
-        EXPECT_FALSE(window->CodeFetch()->Running());
+        EXPECT_FALSE((&window->Workspace()->CodeFetch())->Running());
         int unprocessed = 0;
         for (const Stored& row : Products(groupA)) {
             unprocessed += row.Chuli == 0;
@@ -374,15 +395,19 @@ TEST_F(AffiliateWindow, BothStopButtonsStopTheCodeFetch) {
 TEST_F(AffiliateWindow, ClosingDuringAHarvestEndsItAfterThePageAtHand) {
     OpenWindow();
     LogInAsDemo();
-    QObject::connect(window->mmocjstatus, &QPlainTextEdit::textChanged, window.get(), [this] {
-        if (window->mmocjstatus->toPlainText().endsWith("转到第 1 页...")) {
-            QTimer::singleShot(0, window.get(), [this] { window->close(); });
-        }
-    });
-    window->cbb1->setCurrentIndex(window->cbb1->findData(groupA));
-    window->edt1->setValue(1);
-    window->edt2->setValue(5);
-    window->btn1->click();
+    QObject::connect(Find<QPlainTextEdit>(window, "mmocjstatus"), &QPlainTextEdit::textChanged,
+                     window.get(), [this] {
+                         if (Find<QPlainTextEdit>(window, "mmocjstatus")
+                                 ->toPlainText()
+                                 .endsWith("转到第 1 页...")) {
+                             QTimer::singleShot(0, window.get(), [this] { window->close(); });
+                         }
+                     });
+    Find<QComboBox>(window, "cbb1")
+        ->setCurrentIndex(Find<QComboBox>(window, "cbb1")->findData(groupA));
+    Find<QSpinBox>(window, "edt1")->setValue(1);
+    Find<QSpinBox>(window, "edt2")->setValue(5);
+    Find<QPushButton>(window, "btn1")->click();
     ASSERT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 30000));
     EXPECT_EQ(Requests("/spreader/search_list.htm", "page=2"), 0);
     EXPECT_EQ(Requests("/spreader/gen_single_code.htm"), 0) << "no code fetch";

@@ -55,11 +55,11 @@ class Closing : public WindowTest {
 
     // Starts a collection of pages 1 to pages of the first group.
     void StartCollect(int pages) {
-        window->cbbG->setCurrentIndex(1);
-        window->edtKeyWord->setText("连衣裙");
-        window->edtStartP->setValue(1);
-        window->edtEndP->setValue(pages);
-        window->btn10->click();
+        Find<QComboBox>(window, "cbbG")->setCurrentIndex(1);
+        Find<QLineEdit>(window, "edtKeyWord")->setText("连衣裙");
+        Find<QSpinBox>(window, "edtStartP")->setValue(1);
+        Find<QSpinBox>(window, "edtEndP")->setValue(pages);
+        Find<QPushButton>(window, "btn10")->click();
     }
 
     // Closes the window when the moment has come, from inside whatever loop handles events.
@@ -75,17 +75,17 @@ class Closing : public WindowTest {
     // The window closes within a few seconds, however long the sites would still take.
     void ExpectClosed() {
         ASSERT_TRUE(PumpUntil([&] { return closed; }, 8000))
-            << window->mmoCaiji->toPlainText().toStdString();
+            << Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText().toStdString();
         EXPECT_EQ(window->Store(), nullptr);
-        EXPECT_EQ(window->Browser(), nullptr);
+        EXPECT_EQ(Tab<TBrowserTab>(window)->Browser(), nullptr);
         EXPECT_FALSE(window->isVisible());
     }
 
     void Watch() {
-        QObject::connect(window.get(), &TForm1::Closed, [this] { closed = true; });
+        QObject::connect(window.get(), &TMainWindow::Closed, [this] { closed = true; });
     }
 
-    QString CollectLog() const { return window->mmoCaiji->toPlainText(); }
+    QString CollectLog() const { return Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText(); }
 
     bool closeAsked = false;
     bool closed = false;
@@ -131,15 +131,16 @@ TEST_F(Closing, DuringCodeGenerationOverTwoThousandProducts) {
         Rules::Add(store, "r", "<li>|ATitle|</li>");
     });
     Watch();
-    window->LoadProductList();
-    ASSERT_TRUE(PumpUntil([&] { return window->lvAList->Model()->rowCount() == 2000; }));
-    window->lvAList->Model()->SetAllChecked(true);
-    window->edtCTitle->setText("t");
-    window->cbbRules->setCurrentIndex(1);
-    window->cbb2->setCurrentIndex(1);
+    window->ShowLists(window->SelectedGroup(), Lists::Products);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Find<TRecordList>(window, "lvAList")->Model()->rowCount() == 2000; }));
+    Find<TRecordList>(window, "lvAList")->Model()->SetAllChecked(true);
+    Find<QLineEdit>(window, "edtCTitle")->setText("t");
+    Find<QComboBox>(window, "cbbRules")->setCurrentIndex(1);
+    Find<QComboBox>(window, "cbb2")->setCurrentIndex(1);
     int steps = 0;
     CloseWhen([&] { return ++steps == 100; });
-    window->btn3->click();
+    Find<QPushButton>(window, "btn3")->click();
     ExpectClosed();
     EXPECT_TRUE(closeAsked);
 }
@@ -155,7 +156,7 @@ TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
         if (text == "没有要处理的任务！") {
             window->close();
             PumpFor(50);
-            log = window->mmoCaiji->toPlainText();
+            log = Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText();
         }
         return true;
     };
@@ -172,12 +173,13 @@ TEST_F(Closing, DuringTheAffiliateLogInWait) {
     PumpFor(100);
     Open([](TStore& store) { Group(store, "g"); });
     Watch();
-    window->SetTimerInterval(1500);
-    ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
-    window->edtTUserName->setText("demo");
-    window->edtTPwd->setText("demo");
+    Tab<TBrowserTab>(window)->SetTimerInterval(1500);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Tab<TBrowserTab>(window)->Browser()->HasElement("TPL_username"); }, 20000));
+    Find<QLineEdit>(window, "edtTUserName")->setText("demo");
+    Find<QLineEdit>(window, "edtTPwd")->setText("demo");
     QTimer::singleShot(300, window.get(), [this] { window->close(); });
-    window->btn12->click();
+    Find<QPushButton>(window, "btn12")->click();
     ExpectClosed();
 }
 
@@ -185,9 +187,11 @@ TEST_F(Closing, TheCollectionTabShowsProgressToTheEnd) {
     Open([](TStore& store) { Group(store, "g"); });
     UiSites().SetSetting("soso.slowms", "10");
     StartCollect(2);
-    ASSERT_TRUE(PumpUntil([&] { return !window->pbCollect->isHidden(); }, 5000));
-    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
-    EXPECT_EQ(window->pbCollect->Text(), "20 / 20") << CollectLog().toStdString();
+    ASSERT_TRUE(
+        PumpUntil([&] { return !Find<TRunProgressBar>(window, "pbCollect")->isHidden(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(window, "btn10")->isEnabled(); }, 30000));
+    EXPECT_EQ(Find<TRunProgressBar>(window, "pbCollect")->Text(), "20 / 20")
+        << CollectLog().toStdString();
 }
 
 }  // namespace

@@ -11,14 +11,14 @@
 #include "store/AppFolder.h"
 #include "store/TextFile.h"
 #include "tests/ui/UiSupport.h"
+#include "ui/ArticleEditor.h"
 #include "ui/Browser.h"
+#include "ui/CodeEditor.h"
 #include "ui/EditorDialog.h"
 #include "ui/GroupTree.h"
+#include "ui/ProductEditor.h"
 #include "ui/RecordList.h"
-#include "ui/frmAticleEdit.h"
-#include "ui/frmCodeEdit.h"
-#include "ui/frmEdit.h"
-#include "ui/frmRule.h"
+#include "ui/RuleEditor.h"
 
 namespace {
 
@@ -50,9 +50,9 @@ class EditorDialogs : public WindowTest {
         auto* tree = window->findChild<QTreeWidget*>("tvGroupList");
         ASSERT_NE(tree, nullptr);
         tree->setCurrentItem(tree->topLevelItem(0));
-        window->LoadProductList();
-        window->LoadArticleList();
-        window->LoadCodeList();
+        window->ShowLists(window->SelectedGroup(), Lists::Products);
+        window->ShowLists(window->SelectedGroup(), Lists::Articles);
+        window->ShowLists(window->SelectedGroup(), Lists::Codes);
     }
 
     // Opens a dialog through the window and lets script drive it; returns what the hook saw.
@@ -153,13 +153,13 @@ class EditorDialogs : public WindowTest {
 };
 
 TEST_F(EditorDialogs, TheEditorPageKeepsAnAffiliateBlockIntact) {
-    window->lvCode->selectRow(0);
-    Drive<TForm17>([this] { window->OpenCodeEditor(); },
-                   [](TForm17& dialog) {
-                       dialog.SetEditorBody(kBlock);
-                       EXPECT_EQ(dialog.GetEditorBody(), kBlock);
-                       dialog.reject();
-                   });
+    Find<TRecordList>(window, "lvCode")->selectRow(0);
+    Drive<TCodeEditor>([this] { Tab<TCodesTab>(window)->OpenCodeEditor(); },
+                       [](TCodeEditor& dialog) {
+                           dialog.SetEditorBody(kBlock);
+                           EXPECT_EQ(dialog.GetEditorBody(), kBlock);
+                           dialog.reject();
+                       });
     EXPECT_EQ(Code(1).TCode, "<p>code</p>") << "关闭 stores nothing";
 }
 
@@ -173,32 +173,32 @@ TEST_F(EditorDialogs, TemplatesWithPlaceholdersInsideTagsSurviveTheEditor) {
         "<a href=\"|ATaokeLink|\" title=\"|ATitle| |APrice|\">|ATitle|</a>",
         "<a|ATaokeLink| title=\"|ATitle1|\"><img|AImageLink1||AImageLink2| alt=\"|ATitle2|\"></a>",
     };
-    window->lvRuleList->selectRow(0);
-    Drive<TForm2>([this] { window->OpenRuleEditor(false); },
-                  [&templates](TForm2& dialog) {
-                      for (const QString& code : templates) {
-                          SCOPED_TRACE(code.toStdString());
-                          dialog.SetEditorBody(code);
-                          EXPECT_EQ(dialog.GetEditorBody(), code);
-                          // Edited in the visual view, the body comes back through the
-                          // browser's own serialization.
-                          EditInFrame(dialog);
-                          EXPECT_EQ(dialog.GetEditorBody(), code + "!");
-                      }
-                      dialog.reject();
-                  });
+    Find<TRecordList>(window, "lvRuleList")->selectRow(0);
+    Drive<TRuleEditor>([this] { Tab<TRulesTab>(window)->OpenRuleEditor(false); },
+                       [&templates](TRuleEditor& dialog) {
+                           for (const QString& code : templates) {
+                               SCOPED_TRACE(code.toStdString());
+                               dialog.SetEditorBody(code);
+                               EXPECT_EQ(dialog.GetEditorBody(), code);
+                               // Edited in the visual view, the body comes back through the
+                               // browser's own serialization.
+                               EditInFrame(dialog);
+                               EXPECT_EQ(dialog.GetEditorBody(), code + "!");
+                           }
+                           dialog.reject();
+                       });
 }
 
 TEST_F(EditorDialogs, TheCodeViewKeepsWhatTheUserTypes) {
     const QString rule = "<li><a|ATaokeLink|>|ATitle|</a> |APrice|</li>";
-    Drive<TForm2>([this] { window->OpenRuleEditor(true); },
-                  [&](TForm2& dialog) {
-                      dialog.edtRName->setText("列表");
-                      ToggleCodeView(dialog, true);
-                      ClickBelowTheCode(dialog);
-                      Type(dialog, rule, rule);
-                      dialog.Save();
-                  });
+    Drive<TRuleEditor>([this] { Tab<TRulesTab>(window)->OpenRuleEditor(true); },
+                       [&](TRuleEditor& dialog) {
+                           dialog.edtRName->setText("列表");
+                           ToggleCodeView(dialog, true);
+                           ClickBelowTheCode(dialog);
+                           Type(dialog, rule, rule);
+                           dialog.Save();
+                       });
     EXPECT_EQ(Rule(2).RCode, rule);
     const CodeTemplate::TProduct product{"商品", "http://s.click.taobao.com/x", "", "", "9.90"};
     EXPECT_EQ(CodeTemplate::RemoveProductSlots(CodeTemplate::FillProductSlots(rule, product, "")),
@@ -212,26 +212,26 @@ TEST_F(EditorDialogs, TheCodeViewShowsTheUsersOwnSyntax) {
         "<img alt=\"|ATitle|\" src=\"|AImageLink|\">",
         "<B>粗</B><img src=x alt='a'><p>no end tag",
     };
-    window->lvRuleList->selectRow(0);
-    Drive<TForm2>([this] { window->OpenRuleEditor(false); },
-                  [&](TForm2& dialog) {
-                      for (const QString& body : bodies) {
-                          SCOPED_TRACE(body.toStdString());
-                          dialog.SetEditorBody(body);
-                          ToggleCodeView(dialog, true);
-                          // A text area shows every line break as LF.
-                          EXPECT_EQ(CodeViewText(dialog), QString(body).replace("\r\n", "\n"));
-                          ToggleCodeView(dialog, false);
-                          EXPECT_EQ(dialog.GetEditorBody(), body) << "and back unchanged";
-                      }
-                      // Typing after the text in the code view, then back to the visual view.
-                      ToggleCodeView(dialog, true);
-                      ClickBelowTheCode(dialog);
-                      Type(dialog, "<i>|APrice1|</i>", bodies[2] + "<i>|APrice1|</i>");
-                      ToggleCodeView(dialog, false);
-                      EXPECT_EQ(dialog.GetEditorBody(), bodies[2] + "<i>|APrice1|</i>");
-                      dialog.reject();
-                  });
+    Find<TRecordList>(window, "lvRuleList")->selectRow(0);
+    Drive<TRuleEditor>([this] { Tab<TRulesTab>(window)->OpenRuleEditor(false); },
+                       [&](TRuleEditor& dialog) {
+                           for (const QString& body : bodies) {
+                               SCOPED_TRACE(body.toStdString());
+                               dialog.SetEditorBody(body);
+                               ToggleCodeView(dialog, true);
+                               // A text area shows every line break as LF.
+                               EXPECT_EQ(CodeViewText(dialog), QString(body).replace("\r\n", "\n"));
+                               ToggleCodeView(dialog, false);
+                               EXPECT_EQ(dialog.GetEditorBody(), body) << "and back unchanged";
+                           }
+                           // Typing after the text in the code view, then back to the visual view.
+                           ToggleCodeView(dialog, true);
+                           ClickBelowTheCode(dialog);
+                           Type(dialog, "<i>|APrice1|</i>", bodies[2] + "<i>|APrice1|</i>");
+                           ToggleCodeView(dialog, false);
+                           EXPECT_EQ(dialog.GetEditorBody(), bodies[2] + "<i>|APrice1|</i>");
+                           dialog.reject();
+                       });
 }
 
 TEST_F(EditorDialogs, ScriptsOfABodyNeverRunInTheEditor) {
@@ -241,10 +241,10 @@ TEST_F(EditorDialogs, ScriptsOfABodyNeverRunInTheEditor) {
         "<script>parent.veltroRan = 2; parent.document.title = 'ran'</script>"
         "<svg onload=\"parent.veltroRan = 3\"></svg>";
     TextFile::Write(TextFile::ArticlePath(1), body);
-    window->lvAticles->selectRow(0);
-    Drive<TForm3>(
-        [this] { window->OpenArticleEditor(); },
-        [&](TForm3& dialog) {
+    Find<TRecordList>(window, "lvAticles")->selectRow(0);
+    Drive<TArticleEditor>(
+        [this] { Tab<TCollectionTab>(window)->OpenArticleEditor(); },
+        [&](TArticleEditor& dialog) {
             EXPECT_EQ(dialog.GetEditorBody(), body + "\r\n") << "the body as the file holds it";
             // The page's own listener on the image is called after the body's handler would
             // have been: once it saw the error, the handler had its chance.
@@ -268,125 +268,128 @@ TEST_F(EditorDialogs, ScriptsOfABodyNeverRunInTheEditor) {
 
 TEST_F(EditorDialogs, ASaveThatIsNotWholeSaysWhatWasKept) {
     // The product's description file cannot be written: the row is kept and the dialog says so.
-    window->lvAList->selectRow(0);
-    Drive<TForm7>([this] { window->OpenProductEditor(); },
-                  [&](TForm7& dialog) {
-                      ASSERT_TRUE(QDir().mkpath(TextFile::DetailPath(1)));
-                      dialog.txtTitle->setText("新标题");
-                      dialog.Save();
-                      EXPECT_EQ(Messages.last(),
-                                "info: 商品信息已保存，但正文未能写入文件，请重试！");
-                      EXPECT_TRUE(dialog.isVisible());
-                      dialog.reject();
-                  });
+    Find<TRecordList>(window, "lvAList")->selectRow(0);
+    Drive<TProductEditor>([this] { Tab<TProductsTab>(window)->OpenProductEditor(); },
+                          [&](TProductEditor& dialog) {
+                              ASSERT_TRUE(QDir().mkpath(TextFile::DetailPath(1)));
+                              dialog.txtTitle->setText("新标题");
+                              dialog.Save();
+                              EXPECT_EQ(Messages.last(),
+                                        "info: 商品信息已保存，但正文未能写入文件，请重试！");
+                              EXPECT_TRUE(dialog.isVisible());
+                              dialog.reject();
+                          });
     EXPECT_EQ(Product(1).ATitle, "新标题");
-    EXPECT_EQ(window->lvAList->Model()->Text(0, 1), "新标题") << "the list shows the stored row";
+    EXPECT_EQ(Find<TRecordList>(window, "lvAList")->Model()->Text(0, 1), "新标题")
+        << "the list shows the stored row";
 
     // The article was deleted while its editor was open: nothing is stored, nothing reloads.
-    window->lvAticles->selectRow(0);
-    Drive<TForm3>([this] { window->OpenArticleEditor(); },
-                  [&](TForm3& dialog) {
-                      TStore store;
-                      Articles::Delete(store, {1});
-                      dialog.SetEditorBody("<p>x</p>");
-                      dialog.Save();
-                      EXPECT_EQ(Messages.last(), "info: 该文章已被删除，未能保存！");
-                      EXPECT_TRUE(dialog.isVisible());
-                      dialog.reject();
-                  });
+    Find<TRecordList>(window, "lvAticles")->selectRow(0);
+    Drive<TArticleEditor>([this] { Tab<TCollectionTab>(window)->OpenArticleEditor(); },
+                          [&](TArticleEditor& dialog) {
+                              TStore store;
+                              Articles::Delete(store, {1});
+                              dialog.SetEditorBody("<p>x</p>");
+                              dialog.Save();
+                              EXPECT_EQ(Messages.last(), "info: 该文章已被删除，未能保存！");
+                              EXPECT_TRUE(dialog.isVisible());
+                              dialog.reject();
+                          });
     EXPECT_FALSE(QFile::exists(TextFile::ArticlePath(1)));
-    EXPECT_EQ(window->lvAticles->Model()->rowCount(), 1) << "closed: the list is not reloaded";
+    EXPECT_EQ(Find<TRecordList>(window, "lvAticles")->Model()->rowCount(), 1)
+        << "closed: the list is not reloaded";
     EXPECT_EQ(Errors(), 0);
 }
 
 TEST_F(EditorDialogs, RuleEditorRefusalsStoreNothingAndANewRuleReachesTheSelectors) {
-    Drive<TForm2>([this] { window->OpenRuleEditor(true); },
-                  [this](TForm2& dialog) {
-                      EXPECT_EQ(dialog.mmo1->toPlainText().split('\n').size(), 26);
-                      EXPECT_EQ(dialog.edtRName->text(), "");
-                      dialog.Save();
-                      EXPECT_EQ(Messages.last(), "info: 请填写规则名称！");
-                      dialog.edtRName->setText("  ");
-                      dialog.Save();
-                      EXPECT_EQ(Messages.last(), "info: 请填写规则内容！");
-                      EXPECT_TRUE(dialog.isVisible());
-                      dialog.SetEditorBody("<a|ATaokeLink|>|ATitle|</a>");
-                      dialog.Save();
-                  });
+    Drive<TRuleEditor>([this] { Tab<TRulesTab>(window)->OpenRuleEditor(true); },
+                       [this](TRuleEditor& dialog) {
+                           EXPECT_EQ(dialog.mmo1->toPlainText().split('\n').size(), 26);
+                           EXPECT_EQ(dialog.edtRName->text(), "");
+                           dialog.Save();
+                           EXPECT_EQ(Messages.last(), "info: 请填写规则名称！");
+                           dialog.edtRName->setText("  ");
+                           dialog.Save();
+                           EXPECT_EQ(Messages.last(), "info: 请填写规则内容！");
+                           EXPECT_TRUE(dialog.isVisible());
+                           dialog.SetEditorBody("<a|ATaokeLink|>|ATitle|</a>");
+                           dialog.Save();
+                       });
     EXPECT_EQ(RuleCount(), 2);
     EXPECT_EQ(Rule(2).RName, "  ") << "stored as typed";
     EXPECT_EQ(Rule(2).RCode, "<a|ATaokeLink|>|ATitle|</a>");
-    EXPECT_EQ(window->cbbRules->count(), 3);
-    EXPECT_EQ(window->cbbRules->currentIndex(), 0);
-    EXPECT_EQ(window->lvRuleList->Model()->rowCount(), 2);
+    EXPECT_EQ(Find<QComboBox>(window, "cbbRules")->count(), 3);
+    EXPECT_EQ(Find<QComboBox>(window, "cbbRules")->currentIndex(), 0);
+    EXPECT_EQ(Find<TRecordList>(window, "lvRuleList")->Model()->rowCount(), 2);
 
-    window->lvRuleList->selectRow(0);
-    Drive<TForm2>([this] { window->OpenRuleEditor(false); },
-                  [](TForm2& dialog) {
-                      EXPECT_EQ(dialog.edtRName->text(), "规则");
-                      EXPECT_EQ(dialog.GetEditorBody(), "<b>|ATitle|</b>");
-                      dialog.edtRName->setText("规则改");
-                      dialog.Save();
-                  });
+    Find<TRecordList>(window, "lvRuleList")->selectRow(0);
+    Drive<TRuleEditor>([this] { Tab<TRulesTab>(window)->OpenRuleEditor(false); },
+                       [](TRuleEditor& dialog) {
+                           EXPECT_EQ(dialog.edtRName->text(), "规则");
+                           EXPECT_EQ(dialog.GetEditorBody(), "<b>|ATitle|</b>");
+                           dialog.edtRName->setText("规则改");
+                           dialog.Save();
+                       });
     EXPECT_EQ(Rule(1).RName, "规则改");
 }
 
 TEST_F(EditorDialogs, ProductDescriptionIsSavedUnderItsOwnKey) {
-    window->lvAList->selectRow(0);
-    Drive<TForm7>([this] { window->OpenProductEditor(); },
-                  [](TForm7& dialog) {
-                      EXPECT_EQ(dialog.txtTitle->text(), "商品");
-                      EXPECT_EQ(dialog.edtTaokeLink->text(), "http://s.click.taobao.com/x");
-                      EXPECT_EQ(dialog.GetEditorBody(), "") << "no description file yet";
-                      dialog.mmoHTML->setPlainText("<i>new</i>");
-                      dialog.PreviewHtml();
-                      EXPECT_TRUE(dialog.pnlPreview->isVisible());
-                      dialog.SetEditorBody("<p>宝贝详情</p>");
-                      dialog.Save();
-                  });
+    Find<TRecordList>(window, "lvAList")->selectRow(0);
+    Drive<TProductEditor>([this] { Tab<TProductsTab>(window)->OpenProductEditor(); },
+                          [](TProductEditor& dialog) {
+                              EXPECT_EQ(dialog.txtTitle->text(), "商品");
+                              EXPECT_EQ(dialog.edtTaokeLink->text(), "http://s.click.taobao.com/x");
+                              EXPECT_EQ(dialog.GetEditorBody(), "") << "no description file yet";
+                              dialog.mmoHTML->setPlainText("<i>new</i>");
+                              dialog.PreviewHtml();
+                              EXPECT_TRUE(dialog.pnlPreview->isVisible());
+                              dialog.SetEditorBody("<p>宝贝详情</p>");
+                              dialog.Save();
+                          });
     EXPECT_EQ(TextFile::ReadIfExists(TextFile::DetailPath(1)), "<p>宝贝详情</p>\r\n");
     EXPECT_EQ(Product(1).AHtmlContent, "<i>new</i>");
-    window->lvAList->selectRow(0);
-    Drive<TForm7>(
-        [this] { window->OpenProductEditor(); },
-        [](TForm7& dialog) { EXPECT_EQ(dialog.GetEditorBody().trimmed(), "<p>宝贝详情</p>"); });
+    Find<TRecordList>(window, "lvAList")->selectRow(0);
+    Drive<TProductEditor>([this] { Tab<TProductsTab>(window)->OpenProductEditor(); },
+                          [](TProductEditor& dialog) {
+                              EXPECT_EQ(dialog.GetEditorBody().trimmed(), "<p>宝贝详情</p>");
+                          });
 }
 
 TEST_F(EditorDialogs, ArticleEditorCreatesTheTextAndStoresTheFlags) {
-    window->lvAticles->selectRow(0);
-    Drive<TForm3>([this] { window->OpenArticleEditor(); },
-                  [](TForm3& dialog) {
-                      EXPECT_EQ(dialog.GetEditorBody(), "");
-                      EXPECT_TRUE(dialog.chk1->isChecked());
-                      dialog.chk1->setChecked(false);
-                      dialog.SetEditorBody("<p>正文</p>");
-                      dialog.Save();
-                  });
+    Find<TRecordList>(window, "lvAticles")->selectRow(0);
+    Drive<TArticleEditor>([this] { Tab<TCollectionTab>(window)->OpenArticleEditor(); },
+                          [](TArticleEditor& dialog) {
+                              EXPECT_EQ(dialog.GetEditorBody(), "");
+                              EXPECT_TRUE(dialog.chk1->isChecked());
+                              dialog.chk1->setChecked(false);
+                              dialog.SetEditorBody("<p>正文</p>");
+                              dialog.Save();
+                          });
     EXPECT_TRUE(QFile::exists(TextFile::ArticlePath(1)));
     EXPECT_EQ(Article(1).IsPost, false);
     EXPECT_EQ(Article(1).IsChuli, true);
-    EXPECT_EQ(window->lvAticles->Model()->Text(0, 5), "否");
+    EXPECT_EQ(Find<TRecordList>(window, "lvAticles")->Model()->Text(0, 5), "否");
 }
 
 TEST_F(EditorDialogs, CodeEditorStoresAnEmptyTitle) {
-    window->lvCode->selectRow(0);
-    Drive<TForm17>([this] { window->OpenCodeEditor(); },
-                   [](TForm17& dialog) {
-                       EXPECT_EQ(dialog.txtTitle->text(), "代码");
-                       dialog.txtTitle->clear();
-                       dialog.Save();
-                   });
+    Find<TRecordList>(window, "lvCode")->selectRow(0);
+    Drive<TCodeEditor>([this] { Tab<TCodesTab>(window)->OpenCodeEditor(); },
+                       [](TCodeEditor& dialog) {
+                           EXPECT_EQ(dialog.txtTitle->text(), "代码");
+                           dialog.txtTitle->clear();
+                           dialog.Save();
+                       });
     EXPECT_EQ(Code(1).TTitle, "");
     EXPECT_EQ(Code(1).TCode, "<p>code</p>");
 }
 
 TEST_F(EditorDialogs, SaveWaitsForTheBody) {
-    TForm17 dialog(*window, *window->Store(), 1, "t", "<p>x</p>");
+    TCodeEditor dialog(*window, *window->Store(), 1, "t", "<p>x</p>");
     EXPECT_FALSE(dialog.btnSave->isEnabled());
     dialog.show();
     ASSERT_TRUE(dialog.Prepare());
     EXPECT_TRUE(dialog.btnSave->isEnabled());
-    TForm2 rule(*window, *window->Store(), 0, "", "");
+    TRuleEditor rule(*window, *window->Store(), 0, "", "");
     rule.show();
     EXPECT_TRUE(rule.Prepare());
     EXPECT_TRUE(rule.btnSave->isEnabled());

@@ -111,27 +111,30 @@ TEST_F(MainWindow, StartsOnAnEmptyStore) {
     EXPECT_EQ(window->windowTitle(), "Veltro");
     EXPECT_EQ(Errors(), 0) << Messages.join('\n').toStdString();
     QStringList captions;
-    for (int i = 0; i < window->tabs->count(); ++i) {
-        captions << window->tabs->tabText(i);
+    for (int i = 0; i < Find<QTabWidget>(window, "tabs")->count(); ++i) {
+        captions << Find<QTabWidget>(window, "tabs")->tabText(i);
     }
     EXPECT_EQ(captions,
               QStringList({"分组淘客商品列表", "淘客浏览器", "淘客代码列表", "淘客代码格式规则",
                            "文章采集", "文章发布", "基本设置", "关于"}));
-    EXPECT_EQ(window->tabs->currentIndex(), 1);
-    EXPECT_EQ(Texts(window->cbb1), QStringList({"<请选择要保存的分组>"}));
-    EXPECT_EQ(Texts(window->cbb4), QStringList({"<请选择要发布的分组>"}));
-    EXPECT_EQ(Texts(window->cbbGrp), QStringList({"<全部分组>"}));
-    EXPECT_EQ(Texts(window->cbbSaveGroup), QStringList({"<请选择要保存分组>"}));
-    EXPECT_EQ(Texts(window->cbbRules), QStringList({"<请选择要生成代码的规则>"}));
-    EXPECT_EQ(window->IEAddress1->text(), "http://member1.taobao.com/member/taobaoke/login.htm");
-    EXPECT_EQ(window->edt2->value(), 5);
-    EXPECT_EQ(window->edtEndP->maximum(), 1000);
-    EXPECT_FALSE(window->btn2->isEnabled());
-    EXPECT_TRUE(window->chk1->isChecked());
-    EXPECT_EQ(window->tvGroupList->topLevelItemCount(), 0);
+    EXPECT_EQ(Find<QTabWidget>(window, "tabs")->currentIndex(), 1);
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbb1")), QStringList({"<请选择要保存的分组>"}));
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbb4")), QStringList({"<请选择要发布的分组>"}));
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbbGrp")), QStringList({"<全部分组>"}));
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbbSaveGroup")), QStringList({"<请选择要保存分组>"}));
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbbRules")),
+              QStringList({"<请选择要生成代码的规则>"}));
+    EXPECT_EQ(Find<QLineEdit>(window, "IEAddress1")->text(),
+              "http://member1.taobao.com/member/taobaoke/login.htm");
+    EXPECT_EQ(Find<QSpinBox>(window, "edt2")->value(), 5);
+    EXPECT_EQ(Find<QSpinBox>(window, "edtEndP")->maximum(), 1000);
+    EXPECT_FALSE(Find<QPushButton>(window, "btn2")->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(window, "chk1")->isChecked());
+    EXPECT_EQ(Find<TGroupTree>(window, "tvGroupList")->topLevelItemCount(), 0);
     // The browser lands on the stand-in log-in page with the element ids the log-in uses.
-    ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
-    EXPECT_TRUE(window->Browser()->HasElement("dologin"));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Tab<TBrowserTab>(window)->Browser()->HasElement("TPL_username"); }, 20000));
+    EXPECT_TRUE(Tab<TBrowserTab>(window)->Browser()->HasElement("dologin"));
     EXPECT_TRUE(QFileInfo(AppFolder::File("TBDetails")).isDir());
 }
 
@@ -144,16 +147,19 @@ TEST_F(MainWindow, LoadsSelectorsTreeRulesAndTheRememberedLogIn) {
         Settings::Save(store, Settings::kSimilarWords, "好|*|很好");
     });
     EXPECT_EQ(Errors(), 0);
-    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"女装", "数码"}));
-    EXPECT_EQ(window->tvGroupList->currentItem(), window->tvGroupList->topLevelItem(0));
-    EXPECT_EQ(Texts(window->cbbG), QStringList({"<请选择要保存的分组>", "女装", "数码"}));
-    EXPECT_EQ(window->cbbG->currentIndex(), 0);
-    EXPECT_EQ(Texts(window->cbb5), QStringList({"<请选择要生成代码的规则>", "规则一"}));
-    EXPECT_EQ(window->cbb5->itemData(1).value<TCodeData>().Code, "<b>|ATitle|</b>");
-    EXPECT_EQ(Keys(window->lvRuleList), QStringList({"1"}));
-    EXPECT_EQ(window->edtTUserName->text(), "小王");
-    EXPECT_EQ(window->edtTPwd->text(), "secret");
-    EXPECT_EQ(window->mmoXJc->toPlainText(), "好|*|很好");
+    EXPECT_EQ(TreeTexts(Find<TGroupTree>(window, "tvGroupList")), QStringList({"女装", "数码"}));
+    EXPECT_EQ(Find<TGroupTree>(window, "tvGroupList")->currentItem(),
+              Find<TGroupTree>(window, "tvGroupList")->topLevelItem(0));
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbbG")),
+              QStringList({"<请选择要保存的分组>", "女装", "数码"}));
+    EXPECT_EQ(Find<QComboBox>(window, "cbbG")->currentIndex(), 0);
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbb5")),
+              QStringList({"<请选择要生成代码的规则>", "规则一"}));
+    EXPECT_EQ(Find<QComboBox>(window, "cbb5")->itemData(1).toString(), "<b>|ATitle|</b>");
+    EXPECT_EQ(Keys(Find<TRecordList>(window, "lvRuleList")), QStringList({"1"}));
+    EXPECT_EQ(Find<QLineEdit>(window, "edtTUserName")->text(), "小王");
+    EXPECT_EQ(Find<QLineEdit>(window, "edtTPwd")->text(), "secret");
+    EXPECT_EQ(Find<QPlainTextEdit>(window, "mmoXJc")->toPlainText(), "好|*|很好");
 }
 
 TEST_F(MainWindow, AnUnreadableStoreGivesOneErrorPerLoaderAndTheWindowStillOpens) {
@@ -165,8 +171,8 @@ TEST_F(MainWindow, AnUnreadableStoreGivesOneErrorPerLoaderAndTheWindowStillOpens
     Open();
     EXPECT_EQ(Errors(), 6) << Messages.join('\n').toStdString();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(Texts(window->cbb1), QStringList({"<请选择要保存的分组>"}));
-    EXPECT_EQ(window->lvRuleList->Model()->rowCount(), 0);
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbb1")), QStringList({"<请选择要保存的分组>"}));
+    EXPECT_EQ(Find<TRecordList>(window, "lvRuleList")->Model()->rowCount(), 0);
 }
 
 TEST_F(MainWindow, AStoreThatCannotBeCreatedGivesOneErrorPerLoader) {
@@ -179,11 +185,12 @@ TEST_F(MainWindow, AStoreThatCannotBeCreatedGivesOneErrorPerLoader) {
 
 TEST_F(MainWindow, ClosingReleasesTheBrowserAndTheStore) {
     Open();
-    EXPECT_NE(window->Browser(), nullptr);
+    EXPECT_NE(Tab<TBrowserTab>(window)->Browser(), nullptr);
     window->close();
-    EXPECT_EQ(window->Browser(), nullptr);
+    EXPECT_EQ(Tab<TBrowserTab>(window)->Browser(), nullptr);
     EXPECT_EQ(window->Store(), nullptr);
-    window->LoadGroupTree();  // a late command finds nothing to do and shows nothing
+    Find<TGroupTree>(window, "tvGroupList")
+        ->Load();  // a late command finds nothing to do and shows nothing
     EXPECT_EQ(Errors(), 0);
 }
 
@@ -191,11 +198,11 @@ TEST_F(MainWindow, StatusLogLinesCarryTheTime) {
     Open();
     window->LogCollect("采集任务开始...");
     window->LogBrowser("b");
-    const QString line = window->mmoCaiji->toPlainText().split('\n').last();
+    const QString line = Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText().split('\n').last();
     EXPECT_TRUE(
         QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - 采集任务开始\\.\\.\\.$").match(line).hasMatch())
         << line.toStdString();
-    EXPECT_TRUE(window->mmocjstatus->toPlainText().endsWith(" - b"));
+    EXPECT_TRUE(Find<QPlainTextEdit>(window, "mmocjstatus")->toPlainText().endsWith(" - b"));
     EXPECT_EQ(TWindow::LogLine(QTime(9, 5, 7), "x"), "09:05:07 - x");
 }
 
@@ -204,38 +211,41 @@ TEST_F(MainWindow, AddingAGroupNumbersItAndEscapeKeepsTheDefaultName) {
         Group(store, "a");
         Group(store, "b");
     });
-    window->cbb4->setCurrentIndex(1);
-    window->AddGroup();
-    EditNode(window->tvGroupList, "", Qt::Key_Escape);
-    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"a", "b", "新建分组#3"}));
+    Find<QComboBox>(window, "cbb4")->setCurrentIndex(1);
+    Find<TGroupTree>(window, "tvGroupList")->AddGroup();
+    EditNode(Find<TGroupTree>(window, "tvGroupList"), "", Qt::Key_Escape);
+    EXPECT_EQ(TreeTexts(Find<TGroupTree>(window, "tvGroupList")),
+              QStringList({"a", "b", "新建分组#3"}));
     EXPECT_EQ(window->SelectedGroup(), 3);
-    EXPECT_EQ(Texts(window->cbb4).last(), "新建分组#3");
-    EXPECT_EQ(window->cbb4->currentText(), "a") << "a selector keeps the user's choice";
-    EXPECT_EQ(window->cbbG->currentIndex(), 0);
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbb4")).last(), "新建分组#3");
+    EXPECT_EQ(Find<QComboBox>(window, "cbb4")->currentText(), "a")
+        << "a selector keeps the user's choice";
+    EXPECT_EQ(Find<QComboBox>(window, "cbbG")->currentIndex(), 0);
     EXPECT_EQ(Count(&Groups::Count), 3);
     EXPECT_TRUE(Messages.isEmpty());
     // Only when the chosen group is gone does the selector fall back to its placeholder.
-    window->tvGroupList->setCurrentItem(window->tvGroupList->topLevelItem(0));
-    window->DeleteGroup();
-    EXPECT_EQ(window->cbb4->currentIndex(), 0);
+    Find<TGroupTree>(window, "tvGroupList")
+        ->setCurrentItem(Find<TGroupTree>(window, "tvGroupList")->topLevelItem(0));
+    Find<TGroupTree>(window, "tvGroupList")->DeleteGroup();
+    EXPECT_EQ(Find<QComboBox>(window, "cbb4")->currentIndex(), 0);
 }
 
 TEST_F(MainWindow, RenamingTrimsAndRefusesBlankNames) {
     Open([](TStore& store) { Group(store, "old"); });
-    window->RenameGroup();
-    EditNode(window->tvGroupList, "   ");
+    Find<TGroupTree>(window, "tvGroupList")->RenameGroup();
+    EditNode(Find<TGroupTree>(window, "tvGroupList"), "   ");
     // The tree takes the typed name after the editor has closed.
     PumpUntil([&] { return !Messages.isEmpty(); });
-    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"old"}));
+    EXPECT_EQ(TreeTexts(Find<TGroupTree>(window, "tvGroupList")), QStringList({"old"}));
     EXPECT_EQ(Messages, QStringList({"info: 分组名称不能为空！"}));
 
-    window->RenameGroup();
-    EditNode(window->tvGroupList, "  new name ");
-    PumpUntil([&] { return Texts(window->cbb1).last() == "new name"; });
-    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"  new name "}));
+    Find<TGroupTree>(window, "tvGroupList")->RenameGroup();
+    EditNode(Find<TGroupTree>(window, "tvGroupList"), "  new name ");
+    PumpUntil([&] { return Texts(Find<QComboBox>(window, "cbb1")).last() == "new name"; });
+    EXPECT_EQ(TreeTexts(Find<TGroupTree>(window, "tvGroupList")), QStringList({"  new name "}));
     TStore store;
     EXPECT_EQ(Groups::All(store).value(0).GName, "new name");
-    EXPECT_EQ(Texts(window->cbb1).last(), "new name");
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbb1")).last(), "new name");
 }
 
 TEST_F(MainWindow, DeletingAGroupKeepsItsArticlesCodesAndAccounts) {
@@ -248,13 +258,14 @@ TEST_F(MainWindow, DeletingAGroupKeepsItsArticlesCodesAndAccounts) {
         Accounts::SaveAccount(store, {0, g, 0, "u", "", "", false});
     });
     Answers = {false};
-    window->DeleteGroup();
+    Find<TGroupTree>(window, "tvGroupList")->DeleteGroup();
     EXPECT_EQ(Count(&Groups::Count), 2) << "No keeps the group";
-    window->DeleteGroup();
+    Find<TGroupTree>(window, "tvGroupList")->DeleteGroup();
     EXPECT_EQ(Messages, QStringList({"ask: 确定要删除此分组吗，将删除该分组下的所有文章？",
                                      "ask: 确定要删除此分组吗，将删除该分组下的所有文章？"}));
-    EXPECT_EQ(TreeTexts(window->tvGroupList), QStringList({"other"}));
-    EXPECT_EQ(Texts(window->cbb2), QStringList({"<请选择要保存的分组>", "other"}));
+    EXPECT_EQ(TreeTexts(Find<TGroupTree>(window, "tvGroupList")), QStringList({"other"}));
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbb2")),
+              QStringList({"<请选择要保存的分组>", "other"}));
     EXPECT_EQ(Count(&Products::Count), 0);
     EXPECT_EQ(Count(&Articles::Count), 1);
     EXPECT_EQ(Count(&Codes::Count), 1);
@@ -270,16 +281,16 @@ TEST_F(MainWindow, ClearingProductsOfAGroup) {
         Products::FetchSucceeded(store, ok, "l", "h");
         Products::FetchFailed(store, failed);
     });
-    window->LoadProductList();
-    EXPECT_EQ(window->lvAList->Model()->rowCount(), 3);
-    window->DeleteFailedProducts();
-    EXPECT_EQ(Keys(window->lvAList), QStringList({"1"}));
-    EXPECT_EQ(window->lvAList->Model()->Text(0, 4), "是");
+    window->ShowLists(window->SelectedGroup(), Lists::Products);
+    EXPECT_EQ(Find<TRecordList>(window, "lvAList")->Model()->rowCount(), 3);
+    Find<TGroupTree>(window, "tvGroupList")->DeleteFailedProducts();
+    EXPECT_EQ(Keys(Find<TRecordList>(window, "lvAList")), QStringList({"1"}));
+    EXPECT_EQ(Find<TRecordList>(window, "lvAList")->Model()->Text(0, 4), "是");
     Answers = {false};
-    window->DeleteAllProducts();
-    EXPECT_EQ(Keys(window->lvAList), QStringList({"1"}));
-    window->DeleteAllProducts();
-    EXPECT_TRUE(Keys(window->lvAList).isEmpty());
+    Find<TGroupTree>(window, "tvGroupList")->DeleteAllProducts();
+    EXPECT_EQ(Keys(Find<TRecordList>(window, "lvAList")), QStringList({"1"}));
+    Find<TGroupTree>(window, "tvGroupList")->DeleteAllProducts();
+    EXPECT_TRUE(Keys(Find<TRecordList>(window, "lvAList")).isEmpty());
 }
 
 TEST_F(MainWindow, ProductsSortByKeyTextAndTickRuns) {
@@ -291,12 +302,12 @@ TEST_F(MainWindow, ProductsSortByKeyTextAndTickRuns) {
             Product(store, i == 2 || i >= 9 ? g : other, QString("p%1").arg(i));
         }
     });
-    window->LoadProductList();
-    EXPECT_EQ(Keys(window->lvAList), QStringList({"10", "2", "9"}));
-    EXPECT_EQ(window->lvAList->Model()->Text(0, 1), "p10");
-    EXPECT_EQ(window->lvAList->Model()->Text(0, 3), "否");
+    window->ShowLists(window->SelectedGroup(), Lists::Products);
+    EXPECT_EQ(Keys(Find<TRecordList>(window, "lvAList")), QStringList({"10", "2", "9"}));
+    EXPECT_EQ(Find<TRecordList>(window, "lvAList")->Model()->Text(0, 1), "p10");
+    EXPECT_EQ(Find<TRecordList>(window, "lvAList")->Model()->Text(0, 3), "否");
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
-                    .match(window->lvAList->Model()->Text(0, 2))
+                    .match(Find<TRecordList>(window, "lvAList")->Model()->Text(0, 2))
                     .hasMatch());
 }
 
@@ -307,8 +318,8 @@ TEST_F(MainWindow, TickRunsStartAtTheSelectedRow) {
             Product(store, g, QString("p%1").arg(i));
         }
     });
-    window->LoadProductList();
-    TRecordListModel* model = window->lvAList->Model();
+    window->ShowLists(window->SelectedGroup(), Lists::Products);
+    TRecordListModel* model = Find<TRecordList>(window, "lvAList")->Model();
     auto ticked = [&] {
         QList<int> rows;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -318,13 +329,13 @@ TEST_F(MainWindow, TickRunsStartAtTheSelectedRow) {
         }
         return rows;
     };
-    window->TickRun(8);
+    Tab<TProductsTab>(window)->TickRun(8);
     EXPECT_TRUE(ticked().isEmpty()) << "nothing without a selected row";
-    window->lvAList->selectRow(27);
-    window->TickRun(8);
+    Find<TRecordList>(window, "lvAList")->selectRow(27);
+    Tab<TProductsTab>(window)->TickRun(8);
     EXPECT_EQ(ticked(), QList<int>({27, 28, 29}));
-    window->lvAList->selectRow(2);
-    window->TickRun(16);
+    Find<TRecordList>(window, "lvAList")->selectRow(2);
+    Tab<TProductsTab>(window)->TickRun(16);
     EXPECT_EQ(ticked().size(), 16 + 3);
     EXPECT_FALSE(model->IsChecked(1));
     model->SetAllChecked(true);
@@ -332,7 +343,7 @@ TEST_F(MainWindow, TickRunsStartAtTheSelectedRow) {
     model->SetAllChecked(false);
     EXPECT_TRUE(ticked().isEmpty());
     model->SetAllChecked(true);
-    window->LoadProductList();
+    window->ShowLists(window->SelectedGroup(), Lists::Products);
     EXPECT_TRUE(ticked().isEmpty()) << "a reload clears the ticks";
 }
 
@@ -344,29 +355,31 @@ TEST_F(MainWindow, DeletingArticles) {
         }
         Article(store, Group(store, "h"), "elsewhere");
     });
-    window->LoadArticleList();
-    EXPECT_EQ(Keys(window->lvAticles), QStringList({"1", "2", "3", "4", "5"}));
-    window->DeleteArticles(false);
-    window->DeleteArticles(true);
+    window->ShowLists(window->SelectedGroup(), Lists::Articles);
+    EXPECT_EQ(Keys(Find<TRecordList>(window, "lvAticles")), QStringList({"1", "2", "3", "4", "5"}));
+    Tab<TCollectionTab>(window)->DeleteArticles(false);
+    Tab<TCollectionTab>(window)->DeleteArticles(true);
     EXPECT_TRUE(Messages.isEmpty()) << "no row selected: nothing happens";
 
-    window->lvAticles->selectionModel()->select(
-        window->lvAticles->Model()->index(1, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    window->lvAticles->selectionModel()->select(
-        window->lvAticles->Model()->index(3, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Find<TRecordList>(window, "lvAticles")
+        ->selectionModel()
+        ->select(Find<TRecordList>(window, "lvAticles")->Model()->index(1, 0),
+                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Find<TRecordList>(window, "lvAticles")
+        ->selectionModel()
+        ->select(Find<TRecordList>(window, "lvAticles")->Model()->index(3, 0),
+                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Answers = {false};
-    window->DeleteArticles(false);
+    Tab<TCollectionTab>(window)->DeleteArticles(false);
     EXPECT_EQ(Count(&Articles::Count), 6);
-    window->DeleteArticles(false);
-    EXPECT_EQ(Keys(window->lvAticles), QStringList({"1", "3", "5"}));
+    Tab<TCollectionTab>(window)->DeleteArticles(false);
+    EXPECT_EQ(Keys(Find<TRecordList>(window, "lvAticles")), QStringList({"1", "3", "5"}));
     EXPECT_TRUE(Messages.contains("info: 删除文章成功!"));
 
-    window->lvAticles->selectRow(0);
-    window->DeleteArticles(true);
+    Find<TRecordList>(window, "lvAticles")->selectRow(0);
+    Tab<TCollectionTab>(window)->DeleteArticles(true);
     EXPECT_TRUE(Messages.contains("ask: 确定要删除全部的文章吗？"));
-    EXPECT_TRUE(Keys(window->lvAticles).isEmpty());
+    EXPECT_TRUE(Keys(Find<TRecordList>(window, "lvAticles")).isEmpty());
     EXPECT_EQ(Count(&Articles::Count), 1) << "only the rows shown go";
 }
 
@@ -377,64 +390,67 @@ TEST_F(MainWindow, DeletingRulesAndCodes) {
         const qint64 g = Group(store, "g");
         Codes::Add(store, g, "t", "c");
     });
-    window->lvRuleList->selectRow(0);
+    Find<TRecordList>(window, "lvRuleList")->selectRow(0);
     Answers = {false};
-    window->DeleteRule();
+    Tab<TRulesTab>(window)->DeleteRule();
     EXPECT_EQ(Count([](TStore& store) { return static_cast<int>(Rules::All(store).size()); }), 2);
     EXPECT_EQ(Messages, QStringList({"ask: 是否删除该规则？"}));
-    window->DeleteRule();
-    EXPECT_EQ(Keys(window->lvRuleList), QStringList({"2"}));
-    EXPECT_EQ(Texts(window->cbbRules), QStringList({"<请选择要生成代码的规则>", "r2"}));
+    Tab<TRulesTab>(window)->DeleteRule();
+    EXPECT_EQ(Keys(Find<TRecordList>(window, "lvRuleList")), QStringList({"2"}));
+    EXPECT_EQ(Texts(Find<QComboBox>(window, "cbbRules")),
+              QStringList({"<请选择要生成代码的规则>", "r2"}));
     EXPECT_TRUE(Messages.contains("info: 删除成功！"));
 
-    window->LoadCodeList();
-    window->lvCode->selectRow(0);
-    window->DeleteCode();
+    window->ShowLists(window->SelectedGroup(), Lists::Codes);
+    Find<TRecordList>(window, "lvCode")->selectRow(0);
+    Tab<TCodesTab>(window)->DeleteCode();
     EXPECT_EQ(Count(&Codes::Count), 0);
-    EXPECT_TRUE(Keys(window->lvCode).isEmpty());
+    EXPECT_TRUE(Keys(Find<TRecordList>(window, "lvCode")).isEmpty());
 }
 
 TEST_F(MainWindow, UpdateCheckAsksOnlyForANewerVersion) {
     Open();
     UiSites().SetSetting("update.version", "1.0");
-    window->CheckForUpdate();
+    Tab<TAboutTab>(window)->CheckForUpdate();
     EXPECT_EQ(Messages.last(), "info: 暂时没有发现新版本，当前版本：1.0");
     UiSites().SetSetting("update.version", "2.0");
     Answers = {false};
-    window->CheckForUpdate();
+    Tab<TAboutTab>(window)->CheckForUpdate();
     EXPECT_EQ(Messages.last(), "ask: 系统发现新版本：2.0是否马上去下载？");
     UiSites().SetSetting("update.version", "1.0");
 }
 
 TEST_F(MainWindow, TheWaitOnTheTimerKeepsTheWindowResponsive) {
     Open();
-    window->SetTimerInterval(300);
+    Tab<TBrowserTab>(window)->SetTimerInterval(300);
     int ticks = 0;
     QTimer other;
     QObject::connect(&other, &QTimer::timeout, [&ticks] { ++ticks; });
     other.start(10);
-    window->WaitOnTimer();
+    Tab<TBrowserTab>(window)->WaitOnTimer();
     EXPECT_GE(ticks, 2) << "other timers fire while the window waits";
 }
 
 TEST_F(MainWindow, CollectingFromTheTabFillsTheArticleListAndTheLog) {
     UiSites().SetSetting("soso.slowms", "100");
     Open([](TStore& store) { Group(store, "g"); });
-    window->btn10->click();
+    Find<QPushButton>(window, "btn10")->click();
     EXPECT_EQ(Messages, QStringList({"info: 请先选择要保存的分类！"}));
-    EXPECT_TRUE(window->btn10->isEnabled());
-    window->cbbG->setCurrentIndex(1);
-    window->edtKeyWord->setText("连衣裙");
-    window->btn10->click();
-    EXPECT_FALSE(window->btn10->isEnabled());
-    EXPECT_TRUE(window->btn11->isEnabled());
-    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
-    EXPECT_FALSE(window->btn11->isEnabled());
-    EXPECT_TRUE(window->mmoCaiji->toPlainText().endsWith(" - 处理任务已经完成..."));
-    window->LoadArticleList();
-    EXPECT_EQ(window->lvAticles->Model()->rowCount(), 10);
-    window->StopCollect();  // the disabled button cannot be pressed; the command still answers
-    EXPECT_TRUE(window->mmoCaiji->toPlainText().endsWith(" - 已经停止..."));
+    EXPECT_TRUE(Find<QPushButton>(window, "btn10")->isEnabled());
+    Find<QComboBox>(window, "cbbG")->setCurrentIndex(1);
+    Find<QLineEdit>(window, "edtKeyWord")->setText("连衣裙");
+    Find<QPushButton>(window, "btn10")->click();
+    EXPECT_FALSE(Find<QPushButton>(window, "btn10")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(window, "btn11")->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(window, "btn10")->isEnabled(); }, 30000));
+    EXPECT_FALSE(Find<QPushButton>(window, "btn11")->isEnabled());
+    EXPECT_TRUE(
+        Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText().endsWith(" - 处理任务已经完成..."));
+    window->ShowLists(window->SelectedGroup(), Lists::Articles);
+    EXPECT_EQ(Find<TRecordList>(window, "lvAticles")->Model()->rowCount(), 10);
+    Tab<TCollectionTab>(window)
+        ->StopCollect();  // the disabled button cannot be pressed; the command still answers
+    EXPECT_TRUE(Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText().endsWith(" - 已经停止..."));
 }
 
 TEST_F(MainWindow, Screenshot) {
@@ -451,15 +467,16 @@ TEST_F(MainWindow, Screenshot) {
         }
     });
     window->resize(1366, 728);
-    ASSERT_TRUE(PumpUntil([&] { return window->Browser()->HasElement("TPL_username"); }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Tab<TBrowserTab>(window)->Browser()->HasElement("TPL_username"); }, 20000));
     window->LogBrowser("欢迎使用 Veltro：请先登录淘宝客，然后打开商品或者店铺的列表页面。");
     PumpFor(300);
     const QDir build(QDir(QCoreApplication::applicationDirPath()).filePath(".."));
     EXPECT_TRUE(window->grab().save(build.filePath("screenshot.png")));
     // The code tab with its buttons.
-    window->LoadCodeList();
-    window->tabs->setCurrentIndex(2);
-    window->lvCode->selectRow(0);
+    window->ShowLists(window->SelectedGroup(), Lists::Codes);
+    Find<QTabWidget>(window, "tabs")->setCurrentIndex(2);
+    Find<TRecordList>(window, "lvCode")->selectRow(0);
     PumpFor(100);
     EXPECT_TRUE(window->grab().save(build.filePath("screenshot-codes.png")));
 }
@@ -475,8 +492,8 @@ TEST_F(MainWindow, ListsKeepTheStoredValuesBesideWhatTheyShow) {
         // A date another program wrote in its own form.
         SqliteTool("UPDATE Q_QAticles SET IsChuli = -1, AddDate = '2026-01-02T03:04:05'");
     });
-    window->LoadArticleList();
-    const TRecordListModel* model = window->lvAticles->Model();
+    window->ShowLists(window->SelectedGroup(), Lists::Articles);
+    const TRecordListModel* model = Find<TRecordList>(window, "lvAticles")->Model();
     ASSERT_EQ(model->rowCount(), 1);
     const struct {
         int column;

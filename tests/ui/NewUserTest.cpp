@@ -34,13 +34,13 @@ TEST_F(NewUser, OnA1366By768ScreenTheBrowserHasMostOfItsTabAndEveryTabShows) {
     Open();
     window->showNormal();
     window->resize(1366, 728);  // the screen less a task bar
-    window->tabs->setCurrentIndex(1);
+    Find<QTabWidget>(window, "tabs")->setCurrentIndex(1);
     PumpFor(100);
-    QWidget* page = window->tabs->currentWidget();
-    EXPECT_GE(window->Browser()->width(), page->width() * 7 / 10)
-        << window->Browser()->width() << " of " << page->width();
-    EXPECT_GE(window->Browser()->height(), page->height() * 6 / 10);
-    const QTabBar* bar = window->tabs->tabBar();
+    QWidget* page = Find<QTabWidget>(window, "tabs")->currentWidget();
+    EXPECT_GE(Tab<TBrowserTab>(window)->Browser()->width(), page->width() * 7 / 10)
+        << Tab<TBrowserTab>(window)->Browser()->width() << " of " << page->width();
+    EXPECT_GE(Tab<TBrowserTab>(window)->Browser()->height(), page->height() * 6 / 10);
+    const QTabBar* bar = Find<QTabWidget>(window, "tabs")->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
         EXPECT_LE(bar->tabRect(i).right(), bar->width()) << bar->tabText(i).toStdString();
     }
@@ -58,14 +58,15 @@ TEST_F(NewUser, QtsOwnButtonsSpeakChinese) {
 TEST_F(NewUser, TheArticleListFollowsACollection) {
     UiSites().SetSetting("soso.slowms", "10");
     Open([](TStore& store) { Group(store, "g"); });
-    window->LoadArticleList();  // the lists hold the group
-    EXPECT_EQ(window->lvAticles->Model()->rowCount(), 0);
-    window->cbbG->setCurrentIndex(1);
-    window->edtKeyWord->setText("连衣裙");
-    window->btn10->click();
-    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
-    EXPECT_TRUE(PumpUntil([&] { return window->lvAticles->Model()->rowCount() == 10; }))
-        << "no refresh needed";
+    window->ShowLists(window->SelectedGroup(), Lists::Articles);  // the lists hold the group
+    EXPECT_EQ(Find<TRecordList>(window, "lvAticles")->Model()->rowCount(), 0);
+    Find<QComboBox>(window, "cbbG")->setCurrentIndex(1);
+    Find<QLineEdit>(window, "edtKeyWord")->setText("连衣裙");
+    Find<QPushButton>(window, "btn10")->click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(window, "btn10")->isEnabled(); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] {
+        return Find<TRecordList>(window, "lvAticles")->Model()->rowCount() == 10;
+    })) << "no refresh needed";
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ TEST_F(NewUser, TheWindowOpensToTheScreenAndThenWhereItWasLeft) {
 // The browser as a browser: Enter in the address field goes there; back, forward and reload.
 TEST_F(NewUser, TheBrowserTabBehavesAsABrowser) {
     Open();
-    TBrowser* browser = window->Browser();
+    TBrowser* browser = Tab<TBrowserTab>(window)->Browser();
     ASSERT_TRUE(PumpUntil([&] { return browser->CurrentAddress().contains("login.htm"); }, 30000));
     const QString login = browser->CurrentAddress();
     auto* address = window->findChild<QLineEdit*>("IEAddress1");
@@ -137,33 +138,36 @@ TEST_F(NewUser, ListsFollowTheWorkAndTheNextStartResumesIt) {
         Group(store, "一组");
         second = Group(store, "二组");
     });
-    ASSERT_EQ(window->lvAticles->Model()->rowCount(), 0);
-    window->cbbG->setCurrentIndex(window->cbbG->findData(second));
-    window->edtKeyWord->setText("连衣裙");
-    window->btn10->click();
-    ASSERT_TRUE(PumpUntil([&] { return window->btn10->isEnabled(); }, 30000));
-    EXPECT_TRUE(PumpUntil([&] { return window->lvAticles->Model()->rowCount() == 10; }))
-        << "the run's group is listed";
+    ASSERT_EQ(Find<TRecordList>(window, "lvAticles")->Model()->rowCount(), 0);
+    Find<QComboBox>(window, "cbbG")
+        ->setCurrentIndex(Find<QComboBox>(window, "cbbG")->findData(second));
+    Find<QLineEdit>(window, "edtKeyWord")->setText("连衣裙");
+    Find<QPushButton>(window, "btn10")->click();
+    ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(window, "btn10")->isEnabled(); }, 30000));
+    EXPECT_TRUE(PumpUntil([&] {
+        return Find<TRecordList>(window, "lvAticles")->Model()->rowCount() == 10;
+    })) << "the run's group is listed";
     EXPECT_EQ(window->SelectedGroup(), second);
 
-    window->edtPostNum->setValue(7);
-    window->chkSameGroup->setChecked(true);
-    window->edtStartP->setValue(3);
-    window->tabs->setCurrentIndex(5);
+    Find<QSpinBox>(window, "edtPostNum")->setValue(7);
+    Find<QCheckBox>(window, "chkSameGroup")->setChecked(true);
+    Find<QSpinBox>(window, "edtStartP")->setValue(3);
+    Find<QTabWidget>(window, "tabs")->setCurrentIndex(5);
     window->close();
     ASSERT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 10000));
     window.reset();
 
     Open();
     EXPECT_EQ(window->SelectedGroup(), second);
-    EXPECT_TRUE(PumpUntil([&] { return window->lvAticles->Model()->rowCount() == 10; }))
-        << "the lists open on the group listed last";
-    EXPECT_EQ(window->edtPostNum->value(), 7);
-    EXPECT_TRUE(window->chkSameGroup->isChecked());
-    EXPECT_EQ(window->edtStartP->value(), 3);
-    EXPECT_EQ(window->edtKeyWord->text(), "连衣裙");
-    EXPECT_EQ(window->cbbG->currentData().toLongLong(), second);
-    EXPECT_EQ(window->tabs->currentIndex(), 5);
+    EXPECT_TRUE(PumpUntil([&] {
+        return Find<TRecordList>(window, "lvAticles")->Model()->rowCount() == 10;
+    })) << "the lists open on the group listed last";
+    EXPECT_EQ(Find<QSpinBox>(window, "edtPostNum")->value(), 7);
+    EXPECT_TRUE(Find<QCheckBox>(window, "chkSameGroup")->isChecked());
+    EXPECT_EQ(Find<QSpinBox>(window, "edtStartP")->value(), 3);
+    EXPECT_EQ(Find<QLineEdit>(window, "edtKeyWord")->text(), "连衣裙");
+    EXPECT_EQ(Find<QComboBox>(window, "cbbG")->currentData().toLongLong(), second);
+    EXPECT_EQ(Find<QTabWidget>(window, "tabs")->currentIndex(), 5);
 }
 
 // The logs last: each line also goes to the day's file (private), and the about tab names the
@@ -198,16 +202,16 @@ TEST_F(NewUser, TheSelectedCodeIsCopiedOrExported) {
     Open([](TStore& store) {
         Codes::Add(store, Group(store, "g"), "夏季/新品", "<a href=\"http://l/\">商品</a>");
     });
-    window->LoadCodeList();
+    window->ShowLists(window->SelectedGroup(), Lists::Codes);
     window->findChild<QPushButton*>("btnCopyCode")->click();
     EXPECT_EQ(Messages.last(), "info: 请先在列表里选中要复制的代码！");
-    window->lvCode->selectRow(0);
+    Find<TRecordList>(window, "lvCode")->selectRow(0);
     window->findChild<QPushButton*>("btnCopyCode")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "<a href=\"http://l/\">商品</a>");
 
     QString suggested;
     const QString path = QDir(folder.Path()).filePath("code.html");
-    window->ExportPathHook = [&](const QString& offered) {
+    Tab<TCodesTab>(window)->ExportPathHook = [&](const QString& offered) {
         suggested = offered;
         return path;
     };

@@ -17,7 +17,7 @@ namespace {
 
 class SettingsAndAccounts : public WindowTest {
   protected:
-    TAccountPanel* Panel() { return window->pnlUser; }
+    TAccountPanel* Panel() { return Find<TAccountPanel>(window, "pnlUser"); }
     void Fill(int type, int group, const QString& user, const QString& password,
               const QString& title = "t") {
         Panel()->cbb3->setCurrentIndex(type);
@@ -71,14 +71,14 @@ TEST_F(SettingsAndAccounts, LibrariesSaveEmptyAndReset) {
     Open([](TStore& store) {
         Settings::Save(store, Settings::kSimilarWords, "电影|*|影视\r\n好|*|佳");
     });
-    EXPECT_EQ(window->mmoXJc->toPlainText(), "电影|*|影视\n好|*|佳");
-    window->mmoXJc->setPlainText("changed");
-    window->btn17->click();
-    EXPECT_EQ(window->mmoXJc->toPlainText(), "电影|*|影视\n好|*|佳")
+    EXPECT_EQ(Find<QPlainTextEdit>(window, "mmoXJc")->toPlainText(), "电影|*|影视\n好|*|佳");
+    Find<QPlainTextEdit>(window, "mmoXJc")->setPlainText("changed");
+    Find<QPushButton>(window, "btn17")->click();
+    EXPECT_EQ(Find<QPlainTextEdit>(window, "mmoXJc")->toPlainText(), "电影|*|影视\n好|*|佳")
         << "重置 brings back the stored text";
-    window->mmoXJc->clear();
-    window->mmoWZL->setPlainText("博客|*|http://a\n");
-    window->btn16->click();
+    Find<QPlainTextEdit>(window, "mmoXJc")->clear();
+    Find<QPlainTextEdit>(window, "mmoWZL")->setPlainText("博客|*|http://a\n");
+    Find<QPushButton>(window, "btn16")->click();
     EXPECT_EQ(Messages, QStringList({"info: 保存设置成功！"}));
     TStore store;
     EXPECT_EQ(Settings::Read(store, Settings::kSimilarWords), "");
@@ -91,7 +91,7 @@ TEST_F(SettingsAndAccounts, ThePanelOpensCentredWithTheAccountsListed) {
         const qint64 g = Group(store, "g");
         Accounts::SaveAccount(store, {0, g, 0, "u", "p", "", true});
     });
-    window->btn6->click();
+    Find<QPushButton>(window, "btn6")->click();
     EXPECT_TRUE(Panel()->isVisible());
     EXPECT_EQ(Panel()->lvBlogUsers->Model()->rowCount(), 1);
     const QWidget* parent = Panel()->parentWidget();
@@ -304,29 +304,32 @@ TEST_F(SettingsAndAccounts, GeneratingCodeFromTheProductTab) {
         Products::FetchSucceeded(store, Products::Add(store, g, false, product), "http://l/",
                                  QString());
     });
-    window->LoadProductList();
-    window->btn3->click();
+    window->ShowLists(window->SelectedGroup(), Lists::Products);
+    Find<QPushButton>(window, "btn3")->click();
     EXPECT_EQ(Messages, QStringList({"info: 请先填写代码标题！"}));
-    window->edtCTitle->setText("代码");
-    window->lvAList->Model()->SetAllChecked(true);
-    window->cbbRules->setCurrentIndex(1);
-    window->cbb2->setCurrentIndex(1);
-    window->btn3->click();
-    EXPECT_EQ(window->mmoGCode->toPlainText(), "<a href=\"http://l/\" >商品</a>");
+    Find<QLineEdit>(window, "edtCTitle")->setText("代码");
+    Find<TRecordList>(window, "lvAList")->Model()->SetAllChecked(true);
+    Find<QComboBox>(window, "cbbRules")->setCurrentIndex(1);
+    Find<QComboBox>(window, "cbb2")->setCurrentIndex(1);
+    Find<QPushButton>(window, "btn3")->click();
+    EXPECT_EQ(Find<QPlainTextEdit>(window, "mmoGCode")->toPlainText(),
+              "<a href=\"http://l/\" >商品</a>");
     EXPECT_EQ(Messages.last(), "info: 保存淘客代码成功！");
-    EXPECT_EQ(window->lvCode->Model()->rowCount(), 1);
-    EXPECT_TRUE(window->mmos->toPlainText().contains(
-        "未处理或没有推广链接的商品不生成代码，已跳过：未处理"))
-        << window->mmos->toPlainText().toStdString();
-    EXPECT_TRUE(window->mmos->toPlainText().endsWith(" - 保存淘客代码成功..."));
+    EXPECT_EQ(Find<TRecordList>(window, "lvCode")->Model()->rowCount(), 1);
+    EXPECT_TRUE(Find<QPlainTextEdit>(window, "mmos")
+                    ->toPlainText()
+                    .contains("未处理或没有推广链接的商品不生成代码，已跳过：未处理"))
+        << Find<QPlainTextEdit>(window, "mmos")->toPlainText().toStdString();
+    EXPECT_TRUE(
+        Find<QPlainTextEdit>(window, "mmos")->toPlainText().endsWith(" - 保存淘客代码成功..."));
 
-    window->lvAList->Model()->SetAllChecked(false);
-    ASSERT_EQ(window->lvAList->Model()->Key(0), QString::number(waiting));
-    window->lvAList->Model()->SetChecked(0, true);
-    window->btn3->click();
+    Find<TRecordList>(window, "lvAList")->Model()->SetAllChecked(false);
+    ASSERT_EQ(Find<TRecordList>(window, "lvAList")->Model()->Key(0), QString::number(waiting));
+    Find<TRecordList>(window, "lvAList")->Model()->SetChecked(0, true);
+    Find<QPushButton>(window, "btn3")->click();
     EXPECT_TRUE(Messages.last().contains("请先在“淘客浏览器”里登录并“开始分析并处理”"))
         << Messages.last().toStdString();
-    EXPECT_EQ(window->lvCode->Model()->rowCount(), 1) << "nothing stored";
+    EXPECT_EQ(Find<TRecordList>(window, "lvCode")->Model()->rowCount(), 1) << "nothing stored";
 }
 
 }  // namespace

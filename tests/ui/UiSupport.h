@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "sites/SitesServer.h"
 #include "store/Accounts.h"
@@ -16,7 +18,46 @@
 #include "store/Settings.h"
 #include "store/Store.h"
 #include "tests/support/TestSupport.h"
-#include "ui/frmMain.h"
+#include "ui/GroupTree.h"
+#include "ui/MainWindow.h"
+#include "ui/tabs/AboutTab.h"
+#include "ui/tabs/BrowserTab.h"
+#include "ui/tabs/CodesTab.h"
+#include "ui/tabs/CollectionTab.h"
+#include "ui/tabs/ProductsTab.h"
+#include "ui/tabs/PublishingTab.h"
+#include "ui/tabs/RulesTab.h"
+#include "ui/tabs/SettingsTab.h"
+#include "workspace/Workspace.h"
+
+// The window's control of that name and kind, as a user finds it on screen; a missing one fails
+// the test.
+template <class T>
+T* Find(const QObject* parent, const char* name) {
+    T* found = parent->findChild<T*>(QString::fromUtf8(name));
+    if (found == nullptr) {
+        throw std::runtime_error(std::string("no control named ") + name);
+    }
+    return found;
+}
+template <class T, class Parent>
+T* Find(const std::unique_ptr<Parent>& parent, const char* name) {
+    return Find<T>(parent.get(), name);
+}
+
+// The window's tab of that kind.
+template <class T>
+T* Tab(const QObject* window) {
+    T* tab = window->findChild<T*>();
+    if (tab == nullptr) {
+        throw std::runtime_error("no such tab");
+    }
+    return tab;
+}
+template <class T, class Parent>
+T* Tab(const std::unique_ptr<Parent>& window) {
+    return Tab<T>(window.get());
+}
 
 // The stand-in sites every window test shares.
 SitesServer& UiSites();
@@ -38,7 +79,7 @@ class WindowTest : public ::testing::Test {
             TStore store;
             prepare(store);
         }
-        window = std::make_unique<TForm1>();
+        window = std::make_unique<TMainWindow>();
         window->MessageHook = [this](const QString& kind, const QString& text) {
             Messages << kind + ": " + text;
             if (kind != "ask" || Answers.empty()) {
@@ -65,7 +106,7 @@ class WindowTest : public ::testing::Test {
     int Errors() const { return static_cast<int>(Messages.filter("error: ").size()); }
 
     TempDataFolder folder;
-    std::unique_ptr<TForm1> window;
+    std::unique_ptr<TMainWindow> window;
     QStringList Messages;
     std::deque<bool> Answers;
 };

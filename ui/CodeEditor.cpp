@@ -1,11 +1,11 @@
-#include "ui/frmCodeEdit.h"
+#include "ui/CodeEditor.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-TForm17::TForm17(TWindow& window, TStore& store, qint64 code, QString title, QString html,
-                 QWidget* parent)
+TCodeEditor::TCodeEditor(TWindow& window, TStore& store, qint64 code, QString title, QString html,
+                         QWidget* parent)
     : TEditorDialog(window, store, code, "淘客代码编辑", QSize(732, 548), "代码", parent),
       m_title(std::move(title)),
       m_html(std::move(html)) {
@@ -16,11 +16,11 @@ TForm17::TForm17(TWindow& window, TStore& store, qint64 code, QString title, QSt
     Fields()->addRow(new QLabel("代码内容："));
 }
 
-void TForm17::Fill() {
+void TCodeEditor::Fill() {
     txtTitle->setText(m_title);
     SetEditorBody(m_html);
 }
 
-EditorRecords::TSaveResult TForm17::Store() {
+EditorRecords::TSaveResult TCodeEditor::Store() {
     return EditorRecords::SaveCode(m_store, Key(), {txtTitle->text(), GetEditorBody()});
 }

@@ -10,15 +10,15 @@ class QLabel;
 // The product editor "文章编辑": title, affiliate link, image address, HTML block and the
 // description (the product's detail file), with previews of the image and the HTML block.
 // Window thread only.
-class TForm7 : public TEditorDialog {
+class TProductEditor : public TEditorDialog {
     Q_OBJECT
   public:
     using THandOver = EditorRecords::TProduct;
     // Reads the product's link, image, HTML block and description afresh from the store.
     static THandOver Read(TStore& store, qint64 product, const QString& title);
 
-    TForm7(TWindow& window, TStore& store, qint64 product, THandOver values,
-           QWidget* parent = nullptr);
+    TProductEditor(TWindow& window, TStore& store, qint64 product, THandOver values,
+                   QWidget* parent = nullptr);
 
     void PreviewImage();
     void PreviewHtml();

@@ -5,11 +5,11 @@
 class QLineEdit;
 
 // The code editor "淘客代码编辑": a generated code's title and HTML. Window thread only.
-class TForm17 : public TEditorDialog {
+class TCodeEditor : public TEditorDialog {
     Q_OBJECT
   public:
-    TForm17(TWindow& window, TStore& store, qint64 code, QString title, QString html,
-            QWidget* parent = nullptr);
+    TCodeEditor(TWindow& window, TStore& store, qint64 code, QString title, QString html,
+                QWidget* parent = nullptr);
 
     QLineEdit* txtTitle = nullptr;
 

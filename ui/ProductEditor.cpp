@@ -1,4 +1,4 @@
-#include "ui/frmEdit.h"
+#include "ui/ProductEditor.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -11,11 +11,13 @@
 
 #include "ui/Browser.h"
 
-TForm7::THandOver TForm7::Read(TStore& store, qint64 product, const QString& title) {
+TProductEditor::THandOver TProductEditor::Read(TStore& store, qint64 product,
+                                               const QString& title) {
     return EditorRecords::ReadProduct(store, product, title);
 }
 
-TForm7::TForm7(TWindow& window, TStore& store, qint64 product, THandOver values, QWidget* parent)
+TProductEditor::TProductEditor(TWindow& window, TStore& store, qint64 product, THandOver values,
+                               QWidget* parent)
     : TEditorDialog(window, store, product, "文章编辑", QSize(918, 546), "商品", parent),
       m_values(std::move(values)) {
     setObjectName("TForm7");
@@ -34,8 +36,8 @@ TForm7::TForm7(TWindow& window, TStore& store, qint64 product, THandOver values,
     Fields()->addRow("商品图片：", mmoImage);
     Fields()->addRow("HTML代码：", mmoHTML);
     Fields()->addRow(new QLabel("文章内容："));
-    connect(AddButton("查看图片"), &QPushButton::clicked, this, &TForm7::PreviewImage);
-    connect(AddButton("预览代码"), &QPushButton::clicked, this, &TForm7::PreviewHtml);
+    connect(AddButton("查看图片"), &QPushButton::clicked, this, &TProductEditor::PreviewImage);
+    connect(AddButton("预览代码"), &QPushButton::clicked, this, &TProductEditor::PreviewHtml);
 
     // The floating preview panel over the dialog.
     pnlPreview = new QFrame(this);
@@ -57,7 +59,7 @@ TForm7::TForm7(TWindow& window, TStore& store, qint64 product, THandOver values,
     connect(close, &QToolButton::clicked, pnlPreview, &QWidget::hide);
 }
 
-void TForm7::Fill() {
+void TProductEditor::Fill() {
     txtTitle->setText(m_values.Title);
     edtTaokeLink->setText(m_values.TaokeLink);
     mmoImage->setPlainText(m_values.ImageLink);
@@ -65,14 +67,14 @@ void TForm7::Fill() {
     SetEditorBody(m_values.Description);
 }
 
-EditorRecords::TSaveResult TForm7::Store() {
+EditorRecords::TSaveResult TProductEditor::Store() {
     return EditorRecords::SaveProduct(
         m_store, Key(),
         {txtTitle->text(), edtTaokeLink->text(), mmoImage->toPlainText(), mmoHTML->toPlainText(),
          GetEditorBody()});
 }
 
-void TForm7::PreviewImage() {
+void TProductEditor::PreviewImage() {
     lblPreview->setText("图片预览");
     webPreview->Navigate(mmoImage->toPlainText());
     pnlPreview->move((width() - pnlPreview->width()) / 2, (height() - pnlPreview->height()) / 2);
@@ -80,7 +82,7 @@ void TForm7::PreviewImage() {
     pnlPreview->raise();
 }
 
-void TForm7::PreviewHtml() {
+void TProductEditor::PreviewHtml() {
     lblPreview->setText("HTML代码预览");
     pnlPreview->move((width() - pnlPreview->width()) / 2, (height() - pnlPreview->height()) / 2);
     pnlPreview->show();

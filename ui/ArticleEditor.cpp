@@ -1,4 +1,4 @@
-#include "ui/frmAticleEdit.h"
+#include "ui/ArticleEditor.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -6,7 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TForm3::TForm3(TWindow& window, TStore& store, qint64 article, THandOver values, QWidget* parent)
+TArticleEditor::TArticleEditor(TWindow& window, TStore& store, qint64 article, THandOver values,
+                               QWidget* parent)
     : TEditorDialog(window, store, article, "文章编辑", QSize(732, 548), "文章", parent),
       m_values(std::move(values)) {
     setObjectName("TForm3");
@@ -28,7 +29,7 @@ TForm3::TForm3(TWindow& window, TStore& store, qint64 article, THandOver values,
     Fields()->addRow(new QLabel("文章内容："));
 }
 
-void TForm3::Fill() {
+void TArticleEditor::Fill() {
     const QString body = EditorRecords::ReadArticleBody(m_store, Key());
     edtTitle->setText(m_values.Title);
     chk1->setChecked(m_values.Posted);
@@ -37,7 +38,7 @@ void TForm3::Fill() {
     SetEditorBody(body);
 }
 
-EditorRecords::TSaveResult TForm3::Store() {
+EditorRecords::TSaveResult TArticleEditor::Store() {
     return EditorRecords::SaveArticle(m_store, Key(),
                                       {edtTitle->text(), chk2->isChecked(), chk3->isChecked(),
                                        chk1->isChecked(), GetEditorBody()});

@@ -7,7 +7,7 @@ class QLineEdit;
 
 // The article editor "文章编辑": an article's title, its three flags and its text (the article
 // file). Window thread only.
-class TForm3 : public TEditorDialog {
+class TArticleEditor : public TEditorDialog {
     Q_OBJECT
   public:
     struct THandOver {
@@ -16,8 +16,8 @@ class TForm3 : public TEditorDialog {
         bool Succeeded = false;
         bool Posted = false;
     };
-    TForm3(TWindow& window, TStore& store, qint64 article, THandOver values,
-           QWidget* parent = nullptr);
+    TArticleEditor(TWindow& window, TStore& store, qint64 article, THandOver values,
+                   QWidget* parent = nullptr);
 
     QLineEdit* edtTitle = nullptr;
     QCheckBox* chk1 = nullptr;  // 发布

@@ -7,11 +7,11 @@ class QPlainTextEdit;
 
 // The rule editor "淘客代码格式规则编辑": the rule's name and template, with the read-only list
 // of the placeholders a template may hold. Key 0 adds a new rule. Window thread only.
-class TForm2 : public TEditorDialog {
+class TRuleEditor : public TEditorDialog {
     Q_OBJECT
   public:
-    TForm2(TWindow& window, TStore& store, qint64 rule, QString name, QString code,
-           QWidget* parent = nullptr);
+    TRuleEditor(TWindow& window, TStore& store, qint64 rule, QString name, QString code,
+                QWidget* parent = nullptr);
 
     // The 26 lines of the placeholder list.
     static QStringList PlaceholderLines();

@@ -1,4 +1,4 @@
-#include "ui/frmRule.h"
+#include "ui/RuleEditor.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-QStringList TForm2::PlaceholderLines() {
+QStringList TRuleEditor::PlaceholderLines() {
     return {"【商品标题】",   "|ATitle|",        "【推广链接】",   "|ATaokeLink|",
             "【缩略图】",     "|AImageLink|",    "【HTML代码】",   "|AHtmlContent|",
             "【宝贝详情】",   "|ADetailHtml|",   "【价格】",       "|APrice|",
@@ -16,8 +16,8 @@ QStringList TForm2::PlaceholderLines() {
             "|ADetailHtml2|", "|APrice2|"};
 }
 
-TForm2::TForm2(TWindow& window, TStore& store, qint64 rule, QString name, QString code,
-               QWidget* parent)
+TRuleEditor::TRuleEditor(TWindow& window, TStore& store, qint64 rule, QString name, QString code,
+                         QWidget* parent)
     : TEditorDialog(window, store, rule, "淘客代码格式规则编辑", QSize(733, 541), "规则", parent),
       m_name(std::move(name)),
       m_code(std::move(code)) {
@@ -33,12 +33,12 @@ TForm2::TForm2(TWindow& window, TStore& store, qint64 rule, QString name, QStrin
     BodyRow()->addWidget(mmo1);
 }
 
-void TForm2::Fill() {
+void TRuleEditor::Fill() {
     edtRName->setText(m_name);
     SetEditorBody(m_code);
 }
 
-EditorRecords::TSaveResult TForm2::Store() {
+EditorRecords::TSaveResult TRuleEditor::Store() {
     // The name is judged before the page is asked for the body.
     if (edtRName->text().isEmpty()) {
         return EditorRecords::TSaveResult::NoRuleName;
