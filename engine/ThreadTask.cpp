@@ -175,11 +175,21 @@ quint64 NextHandle() {
     return ++last;
 }
 
+std::atomic<int> gExisting{0};
+
 }  // namespace
 
-TThreadTask::TThreadTask() : Handle(NextHandle()) {}
+TThreadTask::TThreadTask() : Handle(NextHandle()) {
+    ++gExisting;
+}
 
-TThreadTask::~TThreadTask() = default;
+TThreadTask::~TThreadTask() {
+    --gExisting;
+}
+
+int TThreadTask::Existing() {
+    return gExisting;
+}
 
 namespace {
 

@@ -51,6 +51,9 @@ class TThreadTask : public QObject {
     // and the call returns when every worker thread has finished (window events are handled
     // meanwhile, so a worker blocked in a hand-over gets free).
     static void ShutdownWorkers();
+    // Workers made and not yet freed, in the whole process: once it is back where it was, every
+    // worker of a run has ended and nothing of it can still report.
+    static int Existing();
     // The terminate request: only sets the flag that the worker's own code may read.
     void Terminate() { m_terminated = true; }
     bool Terminated() const { return m_terminated; }

@@ -25,19 +25,21 @@ while IFS='|' read -r file text expect; do
 done <<'EOF'
 engine/Gbk.cpp|#include "base/CodePage.h"|pass
 engine/Gbk.cpp|#include "store/TextFunctions.h"|pass
-store/Store.cpp|#include "../ui/frmMain.h"|fail
-collect/CollectRun.cpp|#  include "engine/../ui/frmMain.h"|fail
+store/Store.cpp|#include "../ui/MainWindow.h"|fail
+collect/CollectRun.cpp|#  include "engine/../ui/MainWindow.h"|fail
 store/Store.cpp|#include "Schema.h"|pass
 engine/Run.cpp|#include <QtWidgets/QWidget>|fail
 collect/CollectRun.cpp|#include <QtWebEngineCore/QWebEngineProfile>|fail
-ui/frmMain.cpp|#include <QtWidgets/QWidget>|pass
+ui/MainWindow.cpp|#include <QtWidgets/QWidget>|pass
 engine/HttpClient.cpp|#include <curl/curl.h>|pass
 publish/PublishRun.cpp|const char* q = "SELECT AId FROM Q_QAticles";|fail
-ui/frmMainLists.cpp|lvAList->Load(conn, "DELETE FROM Q_Aticles WHERE GId = 1");|fail
+ui/tabs/ProductsTab.cpp|lvAList->Load(conn, "DELETE FROM Q_Aticles WHERE GId = 1");|fail
 app/cli_main.cpp|QString s = "UPDATE Q_Rules SET RName = 'x'";|fail
 store/Sql.h|inline constexpr char kGroups[] = "SELECT GId,GName FROM Q_TaokeGroup";|pass
 collect/CollectTexts.h|// "SELECT" in a comment is no statement|pass
 publish/PublishTexts.h|inline constexpr char kPosted[] = "成功发布文章：";|pass
+workspace/Workspace.cpp|const char* q = "DELETE FROM Q_Aticles";|fail
+workspace/Workspace.cpp|#include <QtWidgets/QWidget>|fail
 EOF
 
 echo "layers: $passed passed, $failed failed"

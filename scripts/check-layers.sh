@@ -4,7 +4,7 @@
 # not compile and a call into one does not link (cmake/Layers.cmake). Three things pass the
 # compiler all the same, and this check fails on them in the program's folders (tests/ and
 # bench/ stand outside):
-#   - an include that climbs out of its folder ("../ui/frmMain.h") and so past the include folder;
+#   - an include that climbs out of its folder ("../ui/MainWindow.h") and so past the include folder;
 #   - Qt Widgets or QtWebEngine named by module path (<QtWidgets/QWidget>) outside ui/ and app/,
 #     since Qt's own include folder holds every module;
 #   - SQL outside store/, whose gateways are the only place that speaks to the store.
@@ -12,7 +12,7 @@ set -eu
 root="${1:-$(dirname "$0")/..}"
 cd "$root"
 
-folders="base store engine codegen collect affiliate publish sites ui app"
+folders="base store engine codegen collect affiliate publish workspace sites ui app"
 for folder in $folders; do
     if [ -d "$folder" ]; then
         find "$folder" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \)

@@ -10,14 +10,15 @@
 #include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
 #include "engine/Pattern.h"
+#include "engine/ThreadTask.h"
 #include "sites/SitesServer.h"
 #include "store/AppFolder.h"
-#include "store/Connection.h"
-#include "store/TextFile.h"
 #include "store/Articles.h"
+#include "store/Connection.h"
 #include "store/Groups.h"
 #include "store/Statement.h"
 #include "store/Store.h"
+#include "store/TextFile.h"
 #include "tests/support/RecordingWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -87,7 +88,8 @@ class CollectRunTest : public ::testing::Test {
     };
     std::vector<Row> Rows(qint64 inGroup) {
         std::vector<Row> rows;
-        Articles::List(*store, inGroup, {"AId", "ATitle", "ALink", "IsChuli", "IsSuccess", "IsPost"},
+        Articles::List(*store, inGroup,
+                       {"AId", "ATitle", "ALink", "IsChuli", "IsSuccess", "IsPost"},
                        [&rows](std::vector<QString>& v) {
                            rows.push_back({v[0].toLongLong(), v[1], v[2], v[3].toInt(),
                                            v[4].toInt(), v[5].toInt()});
@@ -347,8 +349,8 @@ TEST_F(CollectRunTest, ReportsWithForeignFieldsTouchNothing) {
     run->OnArticlePage({article + 1, TArticlePageReport::TResult::Missing, {}});
     EXPECT_TRUE(Rows(group).empty());
     EXPECT_EQ(Rows(other)[0].chuli, 0);
-    EXPECT_EQ(Log(), QStringList({"处理文章错误(文章可能不存在)，编号：" +
-                                  QString::number(article + 1)}));
+    EXPECT_EQ(Log(),
+              QStringList({"处理文章错误(文章可能不存在)，编号：" + QString::number(article + 1)}));
 }
 
 }  // namespace
@@ -357,12 +359,14 @@ namespace {
 
 // Closing the window while articles are still being fetched: their reports reach nobody.
 TEST_F(CollectRunTest, ARunFreedWhileWorkersRunIsNotReachedAgain) {
+    const int before = TThreadTask::Existing();
     ServeTwoSlowArticles(400);
     run->Start({"x", 1, 1, group, true});
     ASSERT_TRUE(PumpUntil([&] { return Log().contains("处理任务开始..."); }));
     const int lines = Log().size();
     run.reset();
-    PumpFor(800);
+    // Every worker has ended and been freed: whatever it could still report has been handed.
+    ASSERT_TRUE(PumpUntil([&] { return TThreadTask::Existing() == before; }));
     EXPECT_EQ(Log().size(), lines);
 }
 

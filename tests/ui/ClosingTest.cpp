@@ -45,13 +45,28 @@ void SeedProducts(TStore& store, qint64 group, int count) {
     seeding.Commit();
 }
 
-class Closing : public WindowTest {
+// One closing case: what runs, the sites' pace, and the moment the window is closed.
+struct TClosingCase {
+    const char* Name;
+    std::function<void(TStore&)> Prepare;
+    std::vector<std::pair<const char*, const char*>> Pace;  // settings of the stand-in sites
+    // Starts what runs (from the test's fixture).
+    void (*Start)(class Closing&);
+    // The moment to close, asked from every loop that handles window events.
+    bool (*Moment)(class Closing&);
+};
+
+class Closing : public WindowTest, public ::testing::WithParamInterface<TClosingCase> {
   protected:
     void TearDown() override {
         UiSites().SetSetting("soso.listms", "0");
         UiSites().SetSetting("soso.slowms", "1500");
+        UiSites().SetSetting("soso.results", "10");
         WindowTest::TearDown();
     }
+
+  public:
+    std::unique_ptr<TMainWindow>& Window() { return window; }
 
     // Starts a collection of pages 1 to pages of the first group.
     void StartCollect(int pages) {
@@ -62,136 +77,163 @@ class Closing : public WindowTest {
         Find<QPushButton>(window, "btn10")->click();
     }
 
-    // Closes the window when the moment has come, from inside whatever loop handles events.
-    void CloseWhen(const std::function<bool()>& moment) {
-        window->EventsHook = [this, moment] {
-            if (!closeAsked && moment()) {
-                closeAsked = true;
-                window->close();
-            }
-        };
-    }
-
-    // The window closes within a few seconds, however long the sites would still take.
-    void ExpectClosed() {
-        ASSERT_TRUE(PumpUntil([&] { return closed; }, 8000))
-            << Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText().toStdString();
-        EXPECT_EQ(window->Store(), nullptr);
-        EXPECT_EQ(Tab<TBrowserTab>(window)->Browser(), nullptr);
-        EXPECT_FALSE(window->isVisible());
-    }
-
-    void Watch() {
-        QObject::connect(window.get(), &TMainWindow::Closed, [this] { closed = true; });
-    }
-
     QString CollectLog() const { return Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText(); }
 
+    // Closes the window once the case's moment has come.
+    void Poll() {
+        if (!closeAsked && GetParam().Moment(*this)) {
+            closeAsked = true;
+            window->close();
+        }
+    }
+
+    int steps = 0;         // loops of the window that handled events so far
+    bool boxOpen = false;  // a message box is open from a handler
     bool closeAsked = false;
     bool closed = false;
+    QString logAtClose;  // the collection log once the window had closed
 };
 
-TEST_F(Closing, DuringTheResultPages) {
-    UiSites().SetSetting("soso.listms", "20000");
-    Open([](TStore& store) { Group(store, "g"); });
-    Watch();
-    StartCollect(5);
-    ASSERT_TRUE(PumpUntil([&] { return UiSites().RequestCount() > 0; }));
-    PumpFor(100);
-    window->close();
-    EXPECT_FALSE(window->isVisible()) << "the window hides at once";
-    ExpectClosed();
-}
-
-TEST_F(Closing, DuringTheContentFeed) {
-    Open([](TStore& store) { SeedArticles(store, Group(store, "g"), 3000); });
-    Watch();
-    CloseWhen([&] {
-        return CollectLog().contains("采集任务已经完成，正在等待处理...") &&
-               !CollectLog().contains("处理任务开始...");
-    });
-    StartCollect(1);
-    ExpectClosed();
-    EXPECT_TRUE(closeAsked);
-}
-
-TEST_F(Closing, DuringArticleReports) {
-    UiSites().SetSetting("soso.slowms", "20000");
-    Open([](TStore& store) { SeedArticles(store, Group(store, "g"), 200); });
-    Watch();
-    CloseWhen([&] { return TRun::Pumping() && CollectLog().contains("处理文章成功"); });
-    StartCollect(1);
-    ExpectClosed();
-    EXPECT_TRUE(closeAsked);
-}
-
-TEST_F(Closing, DuringCodeGenerationOverTwoThousandProducts) {
-    Open([](TStore& store) {
-        SeedProducts(store, Group(store, "g"), 2000);
-        Rules::Add(store, "r", "<li>|ATitle|</li>");
-    });
-    Watch();
-    window->ShowLists(window->SelectedGroup(), Lists::Products);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return Find<TRecordList>(window, "lvAList")->Model()->rowCount() == 2000; }));
-    Find<TRecordList>(window, "lvAList")->Model()->SetAllChecked(true);
-    Find<QLineEdit>(window, "edtCTitle")->setText("t");
-    Find<QComboBox>(window, "cbbRules")->setCurrentIndex(1);
-    Find<QComboBox>(window, "cbb2")->setCurrentIndex(1);
-    int steps = 0;
-    CloseWhen([&] { return ++steps == 100; });
-    Find<QPushButton>(window, "btn3")->click();
-    ExpectClosed();
-    EXPECT_TRUE(closeAsked);
-}
-
-TEST_F(Closing, WithAMessageBoxOpenFromAHandler) {
+const TClosingCase kClosingCases[] = {
+    {"DuringTheResultPages",
+     [](TStore& store) { Group(store, "g"); },
+     {{"soso.listms", "20000"}},
+     [](Closing& test) { test.StartCollect(5); },
+     [](Closing&) { return UiSites().RequestCount() > 0; }},
+    {"DuringTheContentFeed",
+     [](TStore& store) { SeedArticles(store, Group(store, "g"), 3000); },
+     {},
+     [](Closing& test) { test.StartCollect(1); },
+     [](Closing& test) {
+         return test.CollectLog().contains("采集任务已经完成，正在等待处理...") &&
+                !test.CollectLog().contains("处理任务开始...");
+     }},
+    {"DuringArticleReports",
+     [](TStore& store) { SeedArticles(store, Group(store, "g"), 200); },
+     {{"soso.slowms", "20000"}},
+     [](Closing& test) { test.StartCollect(1); },
+     [](Closing& test) { return TRun::Pumping() && test.CollectLog().contains("处理文章成功"); }},
+    {"DuringCodeGenerationOverTwoThousandProducts",
+     [](TStore& store) {
+         SeedProducts(store, Group(store, "g"), 2000);
+         Rules::Add(store, "r", "<li>|ATitle|</li>");
+     },
+     {},
+     [](Closing& test) {
+         const auto& window = test.Window();
+         window->ShowLists(window->SelectedGroup() > 0 ? window->SelectedGroup() : 1,
+                           Lists::Products);
+         TRecordList* products = Find<TRecordList>(window, "lvAList");
+         ASSERT_TRUE(PumpUntil([&] { return products->Model()->rowCount() == 2000; }));
+         products->Model()->SetAllChecked(true);
+         Find<QLineEdit>(window, "edtCTitle")->setText("t");
+         Find<QComboBox>(window, "cbbRules")->setCurrentIndex(1);
+         Find<QComboBox>(window, "cbb2")->setCurrentIndex(1);
+         test.steps = 0;
+         Find<QPushButton>(window, "btn3")->click();
+     },
+     [](Closing& test) { return test.steps >= 100; }},
     // Every article of the group is done: the content phase says so in a box, and the user
     // closes the window while the box is open.
-    Open([](TStore& store) { Group(store, "g"); });
-    Watch();
-    QString log;
-    window->MessageHook = [this, &log](const QString& kind, const QString& text) {
+    {"WithAMessageBoxOpenFromAHandler",
+     [](TStore& store) { Group(store, "g"); },
+     {{"soso.results", "0"}},
+     [](Closing& test) { test.StartCollect(1); },
+     [](Closing& test) { return test.boxOpen; }},
+    {"DuringTheAffiliateLogInWait",
+     [](TStore& store) { Group(store, "g"); },
+     {},
+     [](Closing& test) {
+         const auto& window = test.Window();
+         Tab<TBrowserTab>(window)->SetTimerInterval(20000);
+         ASSERT_TRUE(PumpUntil(
+             [&] { return Tab<TBrowserTab>(window)->Browser()->HasElement("TPL_username"); },
+             20000));
+         Find<QLineEdit>(window, "edtTUserName")->setText("demo");
+         Find<QLineEdit>(window, "edtTPwd")->setText("demo");
+         Find<QPushButton>(window, "btn12")->click();
+     },
+     // The log-in has pressed the page's button and waits on the eight-second timer.
+     [](Closing& test) { return Find<QTimer>(test.Window(), "tmr1")->isActive(); }},
+};
+
+// Closing while something is busy: the window hides at once, stops what runs, waits until what
+// is on the stack has settled, and only then releases the browser and the store, within a few
+// seconds however long the sites would still take.
+TEST_P(Closing, SettlesBeforeReleasing) {
+    const TClosingCase& c = GetParam();
+    if (std::string(c.Name) == "DuringTheAffiliateLogInWait") {
+        QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+    }
+    for (const auto& [setting, value] : c.Pace) {
+        UiSites().SetSetting(setting, value);
+    }
+    Open(c.Prepare);
+    QObject::connect(window.get(), &TMainWindow::Closed, [this] {
+        closed = true;
+        logAtClose = CollectLog();
+    });
+    // The moment is looked for from every loop: the window's own (a feed, a handler), a nested
+    // wait (the log-in's timer) and the test's.
+    QTimer poller;
+    QObject::connect(&poller, &QTimer::timeout, [this] { Poll(); });
+    poller.start(5);
+    window->EventsHook = [this] {
+        ++steps;
+        Poll();
+    };
+    window->MessageHook = [this](const QString& kind, const QString& text) {
         Messages << kind + ": " + text;
         if (text == "没有要处理的任务！") {
-            window->close();
-            PumpFor(50);
-            log = Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText();
+            // The box stays open until the window has been asked to close.
+            boxOpen = true;
+            PumpUntil([&] {
+                Poll();
+                return closeAsked;
+            });
         }
         return true;
     };
-    UiSites().SetSetting("soso.results", "0");
-    StartCollect(1);
-    ExpectClosed();
-    UiSites().SetSetting("soso.results", "10");
-    EXPECT_TRUE(Messages.contains("info: 没有要处理的任务！"));
-    EXPECT_FALSE(log.contains("正在停止...")) << "a run that only says it is done is not stopped";
-}
-
-TEST_F(Closing, DuringTheAffiliateLogInWait) {
-    QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
-    PumpFor(100);
-    Open([](TStore& store) { Group(store, "g"); });
-    Watch();
-    Tab<TBrowserTab>(window)->SetTimerInterval(1500);
+    c.Start(*this);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(PumpUntil(
-        [&] { return Tab<TBrowserTab>(window)->Browser()->HasElement("TPL_username"); }, 20000));
-    Find<QLineEdit>(window, "edtTUserName")->setText("demo");
-    Find<QLineEdit>(window, "edtTPwd")->setText("demo");
-    QTimer::singleShot(300, window.get(), [this] { window->close(); });
-    Find<QPushButton>(window, "btn12")->click();
-    ExpectClosed();
+        [&] {
+            Poll();
+            return closeAsked;
+        },
+        20000))
+        << "the moment to close never came";
+    EXPECT_FALSE(window->isVisible()) << "the window hides at once";
+    ASSERT_TRUE(PumpUntil([&] { return closed; }, 8000)) << CollectLog().toStdString();
+    EXPECT_EQ(window->Store(), nullptr);
+    EXPECT_EQ(Tab<TBrowserTab>(window)->Browser(), nullptr);
+    if (boxOpen) {
+        EXPECT_TRUE(Messages.contains("info: 没有要处理的任务！"));
+        EXPECT_FALSE(logAtClose.contains("正在停止..."))
+            << "a run that only says it is done is not stopped";
+    }
 }
 
-TEST_F(Closing, TheCollectionTabShowsProgressToTheEnd) {
+INSTANTIATE_TEST_SUITE_P(Moments, Closing, ::testing::ValuesIn(kClosingCases),
+                         [](const ::testing::TestParamInfo<TClosingCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+class CollectionTab : public WindowTest {};
+
+TEST_F(CollectionTab, ShowsProgressToTheEnd) {
     Open([](TStore& store) { Group(store, "g"); });
     UiSites().SetSetting("soso.slowms", "10");
-    StartCollect(2);
-    ASSERT_TRUE(
-        PumpUntil([&] { return !Find<TRunProgressBar>(window, "pbCollect")->isHidden(); }, 5000));
+    Find<QComboBox>(window, "cbbG")->setCurrentIndex(1);
+    Find<QLineEdit>(window, "edtKeyWord")->setText("连衣裙");
+    Find<QSpinBox>(window, "edtEndP")->setValue(2);
+    Find<QPushButton>(window, "btn10")->click();
+    TRunProgressBar* progress = Find<TRunProgressBar>(window, "pbCollect");
+    ASSERT_TRUE(PumpUntil([&] { return !progress->isHidden(); }, 5000));
     ASSERT_TRUE(PumpUntil([&] { return Find<QPushButton>(window, "btn10")->isEnabled(); }, 30000));
-    EXPECT_EQ(Find<TRunProgressBar>(window, "pbCollect")->Text(), "20 / 20")
-        << CollectLog().toStdString();
+    EXPECT_EQ(progress->Text(), "20 / 20")
+        << Find<QPlainTextEdit>(window, "mmoCaiji")->toPlainText().toStdString();
+    UiSites().SetSetting("soso.slowms", "1500");
 }
 
 }  // namespace
