@@ -399,5 +399,7 @@ int main(int argc, char** argv) {
     const int status = Run(app, app.arguments().mid(1));
     // Workers still ending go before the statics and the application object they use.
     TThreadTask::ShutdownWorkers();
+    // The idle connections of a shared store end their server sessions now, not by timeout.
+    TStore::CloseIdle();
     return status;
 }

@@ -15,6 +15,7 @@
 #include "engine/OutsideHosts.h"
 #include "engine/ThreadTask.h"
 #include "sites/SitesServer.h"
+#include "store/Store.h"
 #include "ui/Browser.h"
 #include "ui/MainWindow.h"
 #include "ui/Translations.h"
@@ -114,5 +115,6 @@ int main(int argc, char** argv) {
     const int status = QApplication::exec();
     // Workers still ending go before the window, the statics and the application they use.
     TThreadTask::ShutdownWorkers();
+    TStore::CloseIdle();
     return status;
 }

@@ -1,5 +1,9 @@
 #include "store/Connection.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -381,6 +385,31 @@ void Exec(QSqlDatabase& db, const QString& text) {
 bool Lost(const QSqlDatabase& db) {
     PGconn* connection = PostgresHandle(db);
     return connection != nullptr && PQstatus(connection) == CONNECTION_BAD;
+}
+
+bool Usable(const QSqlDatabase& db) {
+    if (!db.isOpen()) {
+        return false;
+    }
+    PGconn* connection = PostgresHandle(db);
+    if (connection == nullptr) {
+        return true;
+    }
+    // The socket does not block: this reads only what has arrived. The driver leaves the end of
+    // a statement's results to the next statement (ACTIVE); a transaction left open is not
+    // usable by anyone else.
+    if (PQconsumeInput(connection) != 1 || PQstatus(connection) != CONNECTION_OK) {
+        return false;
+    }
+    // A server that ended the session (a restart) has said so and closed the socket: what is
+    // left to read is its end, or a message nobody asked for.
+    char next = 0;
+    const ssize_t peeked = ::recv(PQsocket(connection), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return false;
+    }
+    const PGTransactionStatusType state = PQtransactionStatus(connection);
+    return state == PQTRANS_IDLE || state == PQTRANS_ACTIVE;
 }
 
 qint64 Session(const QSqlDatabase& db) {

@@ -71,6 +71,10 @@ void Exec(QSqlDatabase& db, const QString& text);
 // Whether the server went away under an open connection (PostgreSQL; SQLite never does). The
 // next statement on the connection's store then opens it again.
 bool Lost(const QSqlDatabase& db);
+// Whether a connection that has lain idle can still be used: whatever the server sent meanwhile
+// is read without waiting, so a server that closed the connection (a restart) is noticed here
+// rather than by the next statement. PostgreSQL; SQLite connections always can.
+bool Usable(const QSqlDatabase& db);
 // The server's session of an open connection (PostgreSQL's backend process); 0 on SQLite.
 qint64 Session(const QSqlDatabase& db);
 

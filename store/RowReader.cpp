@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,6 +75,8 @@ void ReadThroughDriver(const TStore& store, const QString& sql, const QStringLis
 void TRowReader::Read(const TStore& store, const QString& sql, const QStringList& columns,
                       const RowHandler& handler, const QList<QPair<QString, QVariant>>& params) {
     if (store.Postgres()) {
+        // The connection is given back once the read's query is gone.
+        const auto release = qScopeGuard([&store] { store.Release(); });
         ReadThroughDriver(store, sql, columns, handler, params);
         return;
     }

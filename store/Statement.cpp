@@ -1,5 +1,7 @@
 #include "store/Statement.h"
 
+#include <QScopeGuard>
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,17 +106,19 @@ void TStatement::Run(const QString& text, bool select) {
     m_row = 0;
     // A server that went away is reconnected to once, by the next statement, never by repeating
     // the one that failed: that one may have been carried out before the answer was lost.
-    QSqlDatabase db = m_store.Database();
+    m_store.Database();
+    // Outside a transaction the connection is free again once the rows are read.
+    const auto release = qScopeGuard([this] { m_store.Release(); });
     QHash<QString, TPreparedStatements::TPrepared>& prepared = m_store.Prepared().ByText;
     auto found = prepared.find(text);
     if (found == prepared.end()) {
-        TPreparedStatements::TPrepared statement{QSqlQuery(db), {}};
+        TPreparedStatements::TPrepared statement{QSqlQuery(m_store.Database()), {}};
         const QString positional = ToPositional(text, statement.Names);
         statement.Query.setForwardOnly(true);
         if (!statement.Query.prepare(positional)) {
             throw StoreError(statement.Query.lastError().text() + " in: " + m_text);
         }
-        found = prepared.insert(text, std::move(statement));
+        found = prepared.emplace(text, std::move(statement));
     }
     QSqlQuery& query = found->Query;
     const QStringList& names = found->Names;
@@ -173,7 +177,10 @@ TTransaction::TTransaction(const TStore& store, TMode mode)
     if (m_postgres) {
         QSqlDatabase db = m_store.Database();
         if (!db.transaction()) {
-            throw StoreError(db.lastError().text() + " in: BEGIN");
+            const QString error = db.lastError().text();
+            db = QSqlDatabase();
+            m_store.Release();
+            throw StoreError(error + " in: BEGIN");
         }
         m_store.EnterTransaction();
         if (mode == TMode::Serialized) {
@@ -181,7 +188,9 @@ TTransaction::TTransaction(const TStore& store, TMode mode)
                 TStatement(m_store, kWriterLock).Open();
             } catch (...) {
                 db.rollback();
+                db = QSqlDatabase();
                 m_store.LeaveTransaction();
+                m_store.Release();
                 throw;
             }
         }
@@ -199,6 +208,7 @@ TTransaction::~TTransaction() {
         if (QSqlDatabase::contains(m_store.ConnectionName())) {
             QSqlDatabase::database(m_store.ConnectionName(), false).rollback();
         }
+        m_store.Release();
         return;
     }
     try {
@@ -213,9 +223,14 @@ void TTransaction::Commit() {
         QSqlDatabase db = m_store.Database();
         m_store.LeaveTransaction();
         m_open = false;
-        if (!db.commit()) {
-            const QString error = db.lastError().text();
+        const bool committed = db.commit();
+        const QString error = committed ? QString() : db.lastError().text();
+        if (!committed) {
             db.rollback();
+        }
+        db = QSqlDatabase();
+        m_store.Release();
+        if (!committed) {
             throw StoreError(error + " in: COMMIT");
         }
         return;

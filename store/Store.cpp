@@ -1,7 +1,15 @@
 #include "store/Store.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "store/Connection.h"
 #include "store/Prepared.h"
@@ -14,6 +22,98 @@ QString NewConnectionName() {
     return QString("veltro-store-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// At most this many connections of one address are in use at once, and at most this many kept
+// idle: a statement takes a few milliseconds, so a handful serve thirty workers. Past the wait
+// a store opens one more connection rather than wait longer (no store ever blocks another for
+// good, whatever it holds).
+constexpr int kInUse = 6;
+constexpr size_t kKeptIdle = 12;
+constexpr std::chrono::milliseconds kWait(2000);
+
+// A PostgreSQL connection between two users, with the statements prepared on it. While idle
+// its driver belongs to no thread, so that whichever thread takes it next can adopt it.
+struct TIdleConnection {
+    QSqlDatabase Db;
+    QString Name;
+    QString Address;
+    std::unique_ptr<TPreparedStatements> Prepared;
+    qint64 Session = 0;
+};
+
+class TIdleConnections {
+  public:
+    // An idle connection of the address, or nothing: the caller opens one. Counts the caller
+    // as a user of the address until Given or Returned.
+    std::optional<TIdleConnection> Take(const QString& address) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_freed.wait_for(lock, kWait,
+                         [&] { return Find(address) >= 0 || m_inUse[address] < kInUse; });
+        ++m_inUse[address];
+        const int found = Find(address);
+        if (found < 0) {
+            return std::nullopt;
+        }
+        TIdleConnection idle = std::move(m_idle[found]);
+        m_idle.erase(m_idle.begin() + found);
+        return idle;
+    }
+    // Keeps the connection for the next user; false when enough are kept already.
+    bool Give(TIdleConnection&& idle) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            --m_inUse[idle.Address];
+            if (m_idle.size() >= kKeptIdle) {
+                ++m_inUse[idle.Address];  // Returned follows
+                return false;
+            }
+            m_idle.push_back(std::move(idle));
+        }
+        m_freed.notify_one();
+        return true;
+    }
+    // A connection in use was closed instead of given back.
+    void Returned(const QString& address) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            --m_inUse[address];
+        }
+        m_freed.notify_one();
+    }
+    std::vector<TIdleConnection> TakeAll() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return std::exchange(m_idle, {});
+    }
+
+  private:
+    int Find(const QString& address) const {
+        for (size_t i = m_idle.size(); i-- > 0;) {
+            if (m_idle[i].Address == address) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_freed;
+    std::vector<TIdleConnection> m_idle;
+    QHash<QString, int> m_inUse;
+};
+
+TIdleConnections& Idle() {
+    // Never freed: workers may give a connection back after the statics have gone.
+    static auto* idle = new TIdleConnections;
+    return *idle;
+}
+
+// Adopts an idle connection on this thread and closes it.
+void CloseAdopted(TIdleConnection& idle) {
+    idle.Db.driver()->moveToThread(QThread::currentThread());
+    idle.Prepared.reset();
+    idle.Db = QSqlDatabase();
+    StoreConnection::Close(idle.Name);
+}
+
 }  // namespace
 
 TStore::TStore() : TStore(StoreConnection::Address()) {}
@@ -22,9 +122,67 @@ TStore::TStore(StoreConnection::TAddress address)
     : m_connection(NewConnectionName()), m_address(std::move(address)) {}
 
 TStore::~TStore() {
+    if (Postgres()) {
+        m_transactions = 0;
+        Release();
+        return;
+    }
     // No statement may be left on a connection that is closed.
     m_prepared.reset();
     StoreConnection::Close(m_connection);
+}
+
+void TStore::Borrow() const {
+    std::optional<TIdleConnection> idle = Idle().Take(m_address.Text());
+    m_holding = true;
+    m_prepared.reset();
+    m_session = 0;
+    if (idle) {
+        idle->Db.driver()->moveToThread(QThread::currentThread());
+        if (StoreConnection::Usable(idle->Db)) {
+            m_connection = idle->Name;
+            m_prepared = std::move(idle->Prepared);
+            m_session = idle->Session;
+            return;
+        }
+        // The server closed it while it lay idle.
+        CloseAdopted(*idle);
+    }
+    m_connection = NewConnectionName();
+}
+
+void TStore::Release() const {
+    if (!Postgres() || !m_holding || m_transactions > 0) {
+        return;
+    }
+    m_holding = false;
+    const QString address = m_address.Text();
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (StoreConnection::Usable(db)) {
+            db.driver()->moveToThread(nullptr);
+            TIdleConnection idle{db, m_connection, address, std::move(m_prepared), m_session};
+            db = QSqlDatabase();
+            if (Idle().Give(std::move(idle))) {
+                m_session = 0;
+                return;
+            }
+            CloseAdopted(idle);
+            Idle().Returned(address);
+            m_session = 0;
+            return;
+        }
+    }
+    m_prepared.reset();
+    m_session = 0;
+    StoreConnection::Close(m_connection);
+    Idle().Returned(address);
+}
+
+void TStore::CloseIdle() {
+    for (TIdleConnection& idle : Idle().TakeAll()) {
+        CloseAdopted(idle);
+    }
 }
 
 TPreparedStatements& TStore::Prepared() const {
@@ -35,6 +193,9 @@ TPreparedStatements& TStore::Prepared() const {
 }
 
 QSqlDatabase TStore::Database() const {
+    if (Postgres() && !m_holding) {
+        Borrow();
+    }
     ReopenIfLost();
     QSqlDatabase db = StoreConnection::Open(m_connection, m_address);
     if (m_session == 0) {

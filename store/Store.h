@@ -8,11 +8,14 @@
 
 struct TPreparedStatements;
 
-// A connection to the store for the thread that makes it: opened with its first statement on
-// that thread and closed with the object. The window thread keeps one for its lifetime; each
-// posting task has its own. Every gateway function (groups, products, articles, codes, rules,
-// accounts, posting marks, settings) takes the caller's store and runs statements of its own on
-// it; nothing of a statement outlives the call. Used on its own thread only.
+// A connection to the store for the thread that makes it, opened with its first statement on
+// that thread. On SQLite the connection is the object's own and closes with it. On PostgreSQL,
+// where a new connection costs a server process, the connection is borrowed from the process's
+// idle ones for each statement or transaction and given back after it, so thirty posting tasks
+// share a few connections and a run after the first finds them open. Every gateway function
+// (groups, products, articles, codes, rules, accounts, posting marks, settings) takes the
+// caller's store and runs statements of its own on it; nothing of a statement outlives the
+// call. Used on its own thread only.
 class TStore {
   public:
     // On the store the program uses (StoreConnection::Use), or on the one at address.
@@ -37,9 +40,17 @@ class TStore {
     QSqlDatabase Database() const;
     void EnterTransaction() const { ++m_transactions; }
     void LeaveTransaction() const { --m_transactions; }
+    // Outside a transaction, gives a PostgreSQL connection back to the idle ones (closed when
+    // the server is gone or the transaction it was in was left open); nothing on SQLite.
+    void Release() const;
+    // Closes the process's idle PostgreSQL connections (the end of a program).
+    static void CloseIdle();
 
   private:
-    QString m_connection;
+    void Borrow() const;
+
+    mutable QString m_connection;
+    mutable bool m_holding = false;  // a PostgreSQL connection is borrowed
     StoreConnection::TAddress m_address;
     mutable std::unique_ptr<TPreparedStatements> m_prepared;
     mutable int m_transactions = 0;

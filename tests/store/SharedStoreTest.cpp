@@ -9,6 +9,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
 
 #include "sites/SitesServer.h"
 #include "store/Accounts.h"
@@ -239,6 +241,74 @@ TEST(SharedStoreServer, TheNextStatementAfterTheServerCameBackReconnects) {
         EXPECT_THROW(transaction.Commit(), StoreError);
     }
     EXPECT_EQ(Groups::Count(store), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The server sessions this database has, other than the asking one.
+int Sessions(TStore& store) {
+    return TStatement(store,
+                      "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                      "AND pid <> pg_backend_pid()")
+        .Open()
+        .Field(0)
+        .toInt();
+}
+
+// Thirty workers, each with a store of its own as the posting tasks have, share a few server
+// sessions; a session the server ended while it lay idle is never handed to the next store.
+TEST_F(SharedStore, StoresOfManyThreadsShareAFewSessions) {
+    const UsingStore shared(target);
+    {
+        TStore store;
+        Groups::Add(store, "g");
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 30; ++i) {
+        workers.emplace_back([&failures] {
+            try {
+                TStore store;
+                for (int n = 0; n < 20; ++n) {
+                    if (Groups::All(store).size() != 1) {
+                        ++failures;
+                    }
+                }
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(failures, 0);
+    TStore observer;
+    const int sessions = Sessions(observer);
+    EXPECT_GE(sessions, 1);
+    EXPECT_LE(sessions, 7) << "thirty stores took a session each";
+
+    // The server ends every other session (a restart would): the next store opens a new one.
+    TStatement(observer,
+               "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+               "current_database() AND pid <> pg_backend_pid()")
+        .Open();
+    ASSERT_TRUE(PumpUntil([&] { return Sessions(observer) == 0; }));
+    std::thread later([&failures] {
+        try {
+            TStore store;
+            if (Groups::All(store).size() != 1) {
+                ++failures;
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            ++failures;
+        }
+    });
+    later.join();
+    EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
