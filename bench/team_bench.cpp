@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
     }
     // Four processes of thirty accounts keep a few hundred connections open at once.
     SitesServer sites(1024);
+    // Four machines' clients idle on one machine's server here: the server would spend the
+    // cores the machines need on looking at their open connections.
+    sites.SetKeepAlive(false);
     AddAllServices(sites);
     if (sites.Start() < 0) {
         return 1;

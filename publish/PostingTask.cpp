@@ -10,9 +10,7 @@
 #include "store/PostingMarks.h"
 #include "store/Store.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void TPostingTask::Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded) {
     Hand(TPostReport{step, Job.BlogUserName, text, success, recorded});
@@ -155,6 +153,15 @@ void TPostingTask::Process() {
          Articles::Unposted(store, Job.UId, Shared.PostNum, Shared.IsRandom, Shared.DrawGroup)) {
         if (Terminated()) {
             break;
+        }
+        // Another run (of this machine or another) took the pair since the list was read.
+        try {
+            if (PostingMarks::Taken(store, article.AId, Job.UId)) {
+                Tell(TStep::Elsewhere, article.ATitle, false);
+                continue;
+            }
+        } catch (const std::exception&) {
+            // The claim decides, and says what the store answers.
         }
         // No post without its text: the article stays unposted for this account.
         QString text;

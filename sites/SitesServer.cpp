@@ -116,6 +116,10 @@ SitesServer::~SitesServer() {
     Stop();
 }
 
+void SitesServer::SetKeepAlive(bool keep) {
+    m_server->set_keep_alive_max_count(keep ? 1000000 : 1);
+}
+
 int SitesServer::Start(const std::string& address, int port) {
     if (port == 0) {
         m_port = m_server->bind_to_any_port(address);

@@ -42,6 +42,11 @@ class SitesServer {
     SitesServer(const SitesServer&) = delete;
     SitesServer& operator=(const SitesServer&) = delete;
 
+    // Whether a connection stays open after an answer (before Start; the default). The library
+    // looks at each idle open connection a hundred times a second: where a few hundred clients
+    // share one machine with the server, closing after each answer costs less.
+    void SetKeepAlive(bool keep);
+
     // Serves on address:port (port 0: any free port) from a thread of its own; returns the port,
     // or -1 when it cannot bind.
     int Start(const std::string& address = "127.0.0.1", int port = 0);

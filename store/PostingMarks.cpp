@@ -152,6 +152,15 @@ QString MachineName() {
     return name.isEmpty() ? QSysInfo::machineHostName() : name;
 }
 
+bool Taken(TStore& store, qint64 article, qint64 account) {
+    return TStatement(store, Sql::kPairTaken)
+               .Bind("QAId", article)
+               .Bind("UId", account)
+               .Open()
+               .Field(0)
+               .toLongLong() > 0;
+}
+
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
                               const QString& title) {
     const TWriteGate gate(store);

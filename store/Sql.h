@@ -160,6 +160,10 @@ inline constexpr char kCountMarks[] = "SELECT COUNT(*) FROM Q_AUMapping";
 inline constexpr char kMarksOf[] = "SELECT QAId FROM Q_AUMapping WHERE UId = :UId ORDER BY QAId";
 
 // Q_PostClaims and Q_PostHistory: a pair is claimed before its post and the attempt recorded.
+// Whether the pair is claimed or posted already: a look before the claim, which alone decides.
+inline constexpr char kPairTaken[] =
+    "SELECT (SELECT COUNT(*) FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId) + (SELECT "
+    "COUNT(*) FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId)";
 inline constexpr char kClaim[] =
     "INSERT INTO Q_PostClaims(QAId,UId,State,Machine)SELECT CAST(:QAId AS INTEGER),CAST(:UId AS "
     "INTEGER),'posting',CAST(:Machine AS TEXT) WHERE NOT EXISTS (SELECT 1 FROM Q_AUMapping WHERE "

@@ -301,6 +301,16 @@ TEST_P(GatewaysTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
     EXPECT_EQ(unposted(bob, 3, false), publishable.mid(0, 3));
     EXPECT_EQ(unposted(alice, 1000, false).size(), publishable.size() - 2);
 
+    // A pair is taken while it is claimed and once it is posted; a released claim frees it.
+    EXPECT_TRUE(PostingMarks::Taken(*store, publishable[0], alice));
+    EXPECT_FALSE(PostingMarks::Taken(*store, publishable[2], alice));
+    const auto claim = PostingMarks::Claim(*store, publishable[2], alice, 0, "a2");
+    ASSERT_TRUE(claim);
+    EXPECT_TRUE(PostingMarks::Taken(*store, publishable[2], alice));
+    EXPECT_FALSE(PostingMarks::Taken(*store, publishable[2], bob)) << "another account's pair";
+    PostingMarks::Release(*store, *claim, "refused");
+    EXPECT_FALSE(PostingMarks::Taken(*store, publishable[2], alice));
+
     // The random order differs from one execution to the next and still honours the count.
     QSet<QString> orders;
     for (int i = 0; i < 10; ++i) {
