@@ -6,10 +6,14 @@
 // Last line: team: wall/quarter=R twice=N.
 #include <httplib.h>
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -71,6 +75,23 @@ TTeam Seed(int run) {
         Products::FetchSucceeded(store, product, "http://s.click.taobao.com/t?e=1", "<b>1</b>");
     }
     return team;
+}
+
+// The machine's busy processor time so far, in seconds (every process: the programs, the
+// database server and the stand-in sites).
+double BusySeconds() {
+    QFile stat("/proc/stat");
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = stat.readLine().simplified().split(' ');
+    double busy = 0;
+    for (int i = 1; i < fields.size(); ++i) {
+        if (i != 4 && i != 5) {  // idle and iowait
+            busy += fields[i].toDouble();
+        }
+    }
+    return busy / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // The wall time of the processes publishing at once, each article count an account.
@@ -155,19 +176,26 @@ int main(int argc, char** argv) {
     int twice = 0;
     for (int r = 0; r < kRepeats; ++r) {
         const TTeam alone = Seed(2 * r);
+        double busy = BusySeconds();
         const double one = Publish(sites, alone, 1, kArticles / kMachines);
+        const double oneBusy = BusySeconds() - busy;
         const TTeam shared = Seed(2 * r + 1);
+        busy = BusySeconds();
         const double four = Publish(sites, shared, kMachines, kArticles);
+        const double fourBusy = BusySeconds() - busy;
         int made = 0;
         twice += Twice(sites, shared, made);
         if (made != kAccounts * kArticles) {
             std::fprintf(stderr, "team: %d of %d posts made\n", made, kAccounts * kArticles);
             return 1;
         }
+        // The processor time of the machine shows how much of the wall time its cores bound:
+        // the team does four times the quarter's work on the same cores.
         std::printf(
-            "team: run %d: %d processes x %d accounts x %d articles %.0f ms, one process "
-            "x %d articles %.0f ms\n",
-            r + 1, kMachines, kAccounts, kArticles, four, kArticles / kMachines, one);
+            "team: run %d: %d processes x %d accounts x %d articles %.0f ms (busy %.2f s), one "
+            "process x %d articles %.0f ms (busy %.2f s), %d cores\n",
+            r + 1, kMachines, kAccounts, kArticles, four, fourBusy, kArticles / kMachines, one,
+            oneBusy, QThread::idealThreadCount());
         quarter = std::min(quarter, one);
         team = std::min(team, four);
     }

@@ -60,9 +60,8 @@ TMainWindow::TMainWindow(QWidget* parent)
     setWindowTitle("Veltro");
     resize(1280, 760);
     m_tree = new TGroupTree(*this, [this] { return Store(); });
-    connect(m_tree, &TGroupTree::GroupsChanged, this, [this] {
-        Guarded(TLog::Products, [](TWorkspace& workspace) { workspace.ReloadGroups(); });
-    });
+    connect(m_tree, &TGroupTree::GroupsChanged, this,
+            [this] { Guarded([](TWorkspace& workspace) { workspace.ReloadGroups(); }); });
     connect(m_tree, &TGroupTree::ProductsChanged, this,
             [this](qint64 group) { ShowLists(group, Lists::Products); });
     connect(m_tree, &TGroupTree::ArticlesChanged, this,
@@ -176,9 +175,9 @@ bool TMainWindow::LoadStore() {
         }
     }
     m_tree->Load();
-    Guarded(TLog::Products, [](TWorkspace& workspace) { workspace.ReloadGroups(); });
+    Guarded([](TWorkspace& workspace) { workspace.ReloadGroups(); });
     m_rules->Load();
-    Guarded(TLog::Products, [](TWorkspace& workspace) { workspace.ReloadRules(); });
+    Guarded([](TWorkspace& workspace) { workspace.ReloadRules(); });
     return true;
 }
 
@@ -233,7 +232,7 @@ void TMainWindow::SaveWindowState() {
     saved.setValue("lists/group", m_listed);
     for (const char* name : kRememberedControls) {
         const QString key = QString("tabs/") + name;
-        QWidget* control = findChild<QWidget*>(name);
+        QWidget* control = Control(name);
         if (auto* spin = qobject_cast<QSpinBox*>(control)) {
             saved.setValue(key, spin->value());
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -246,11 +245,25 @@ void TMainWindow::SaveWindowState() {
     }
 }
 
+QWidget* TMainWindow::Control(const char* name) const {
+    for (QWidget* control : findChildren<QWidget*>(QString::fromUtf8(name))) {
+        if (control->window() == this) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
 void TMainWindow::RestoreWindowState() {
     QSettings saved(WindowStateFile(), QSettings::IniFormat);
+    // Earlier versions kept the promotion type under "tabs/" alone, the shops choice last.
+    if (!saved.contains("tabs/rbShops") && saved.value("tabs/").toBool()) {
+        saved.setValue("tabs/rbShops", true);
+        saved.setValue("tabs/rbProducts", false);
+    }
     for (const char* name : kRememberedControls) {
         const QVariant value = saved.value(QString("tabs/") + name);
-        QWidget* control = findChild<QWidget*>(name);
+        QWidget* control = Control(name);
         if (!value.isValid() || control == nullptr) {
             continue;
         }
@@ -349,14 +362,27 @@ void TMainWindow::Release() {
     }
 }
 
-void TMainWindow::Guarded(TLog log, const std::function<void(TWorkspace&)>& action) {
+TWindow::TLog TMainWindow::CurrentLog() const {
+    switch (CurrentTab()) {
+        case TTab::Browser:
+            return TLog::Browser;
+        case TTab::Collection:
+            return TLog::Collect;
+        case TTab::Publishing:
+            return TLog::Post;
+        default:
+            return TLog::Products;
+    }
+}
+
+void TMainWindow::Guarded(const std::function<void(TWorkspace&)>& action) {
     if (!m_workspace) {
         return;  // closing: the store is gone
     }
     try {
         action(*m_workspace);
     } catch (const std::exception& e) {
-        ShowSystemError(log, QString::fromUtf8(e.what()));
+        ShowSystemError(CurrentLog(), QString::fromUtf8(e.what()));
     } catch (...) {
         ShowSystemError();
     }

@@ -54,7 +54,7 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     TWorkspace* Workspace() const override { return m_workspace.get(); }
     TWindow& Window() override { return *this; }
     bool Closing() const override { return m_closing; }
-    void Guarded(TLog log, const std::function<void(TWorkspace&)>& action) override;
+    void Guarded(const std::function<void(TWorkspace&)>& action) override;
     bool RunDialog(TEditorDialog& dialog) override;
     void EnterWait() override { ++m_nested; }
     void LeaveWait() override { --m_nested; }
@@ -66,6 +66,8 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     void FollowRun(qint64 group) override;
 
     TTab CurrentTab() const;
+    // The log of the tab on show: where a command's error text goes.
+    TLog CurrentLog() const;
     // The workspace's store; null once the window has closed.
     TStore* Store() const;
 
@@ -98,6 +100,8 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     void Release();
     // A message box of the window; closing the window answers it with escape.
     int RunMessageBox(int icon, const QString& text, int buttons);
+    // The window's control of that name, not one of a dialog over it.
+    QWidget* Control(const char* name) const;
     // Answers from MessageHook when tests set one.
     std::optional<bool> Hooked(const QString& kind, const QString& text);
     // The tabs' run settings, the tab shown and the listed group between starts.

@@ -31,8 +31,8 @@ class TTabHost {
     // True from the first close request on.
     virtual bool Closing() const = 0;
     // Runs action on the workspace; an error it raises shows the general error message with its
-    // own words in log. Once the workspace is gone nothing runs.
-    virtual void Guarded(TWindow::TLog log, const std::function<void(TWorkspace&)>& action) = 0;
+    // own words in the log of the tab on show. Once the workspace is gone nothing runs.
+    virtual void Guarded(const std::function<void(TWorkspace&)>& action) = 0;
     // Shows a prepared editor modally; true when it saved.
     virtual bool RunDialog(TEditorDialog& dialog) = 0;
     // A wait of a tab under the event loop (a log-in, a harvest's start) begins or ends: the

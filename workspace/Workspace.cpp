@@ -69,10 +69,17 @@ bool TWorkspace::Busy() const {
 }
 
 void TWorkspace::StopAll() {
-    for (TRun* run : Runs()) {
+    for (TRun* run : {static_cast<TRun*>(m_collect.get()), static_cast<TRun*>(m_publish.get())}) {
         if (run->Running()) {
             run->Stop();
         }
+    }
+    // The harvest says that it stops, and stops the code fetch it handed over to.
+    if (m_harvest) {
+        m_harvest->Stop();
+    }
+    if (m_codes->Running() && !m_codes->StopRequested()) {
+        m_codes->Stop();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "store/DailyLog.h"
 #include "tests/ui/UiSupport.h"
 #include "ui/Browser.h"
+#include "ui/EditorDialog.h"
 #include "ui/RecordList.h"
 #include "ui/Translations.h"
 
@@ -153,7 +154,18 @@ TEST_F(NewUser, ListsFollowTheWorkAndTheNextStartResumesIt) {
     Find<QCheckBox>(window, "chkSameGroup")->setChecked(true);
     Find<QSpinBox>(window, "edtStartP")->setValue(3);
     Find<QTabWidget>(window, "tabs")->setCurrentIndex(5);
-    window->close();
+    // Closed while an article's editor is open: the editor's own boxes of the same names are
+    // not the tabs' settings.
+    Find<TRecordList>(window, "lvAticles")->selectRow(0);
+    bool similarWords = false;
+    window->DialogHook = [&](TEditorDialog& dialog) {
+        const QCheckBox* editors = dialog.findChild<QCheckBox*>("chk3");
+        ASSERT_NE(editors, nullptr) << "the editor has a box of that name";
+        similarWords = !editors->isChecked();
+        Tab<TPublishingTab>(window)->findChild<QCheckBox*>("chk3")->setChecked(similarWords);
+        window->close();
+    };
+    Tab<TCollectionTab>(window)->OpenArticleEditor();
     ASSERT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 10000));
     window.reset();
 
@@ -164,6 +176,7 @@ TEST_F(NewUser, ListsFollowTheWorkAndTheNextStartResumesIt) {
     })) << "the lists open on the group listed last";
     EXPECT_EQ(Find<QSpinBox>(window, "edtPostNum")->value(), 7);
     EXPECT_TRUE(Find<QCheckBox>(window, "chkSameGroup")->isChecked());
+    EXPECT_EQ(Find<QCheckBox>(window, "chk3")->isChecked(), similarWords);
     EXPECT_EQ(Find<QSpinBox>(window, "edtStartP")->value(), 3);
     EXPECT_EQ(Find<QLineEdit>(window, "edtKeyWord")->text(), "连衣裙");
     EXPECT_EQ(Find<QComboBox>(window, "cbbG")->currentData().toLongLong(), second);

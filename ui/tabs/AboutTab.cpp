@@ -70,7 +70,7 @@ TAboutTab::TAboutTab(TTabHost& host) : m_host(host) {
 }
 
 void TAboutTab::CheckForUpdate() {
-    m_host.Guarded(TWindow::TLog::Products, [this](auto&) {
+    m_host.Guarded([this](auto&) {
         TWindow& window = m_host.Window();
         const UpdateCheck::TUpdateInfo info = UpdateCheck::Query(window);
         // Without a web address to download from, there is nothing to offer.

@@ -126,7 +126,7 @@ TBrowserTab::TBrowserTab(TTabHost& host) : m_host(host) {
             [this] { m_address->setText(m_browser->CurrentAddress()); });
     connect(m_go, &QPushButton::clicked, this, [this] {
         m_go->setEnabled(false);
-        m_host.Guarded(kLog, [this](TWorkspace&) {
+        m_host.Guarded([this](TWorkspace&) {
             if (m_browser != nullptr) {
                 m_browser->NavigateAndWait(m_address->text(), 50000);
             }
@@ -187,7 +187,7 @@ void TBrowserTab::Start() {
         m_user->setText(login->first);
         m_password->setText(login->second);
     }
-    m_host.Guarded(kLog, [this](TWorkspace&) {
+    m_host.Guarded([this](TWorkspace&) {
         if (m_browser != nullptr) {
             m_browser->Navigate(AffiliateTexts::LoginAddress());
         }

@@ -61,7 +61,7 @@ void TCodesTab::ShowGroup(qint64 group) {
     if (group <= 0) {
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         m_codes->Load(
             [&workspace, group](const QStringList& columns, const TRowReader::RowHandler& row) {
                 Codes::List(workspace.Store(), group, columns, row);
@@ -93,7 +93,7 @@ void TCodesTab::DeleteCode() {
     if (row < 0) {
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         if (m_host.Window().AskYesNo("确定要删除该代码吗？")) {
             Codes::Delete(workspace.Store(), m_codes->Model()->Key(row).toLongLong());
             m_host.ShowLists(m_host.SelectedGroup(), Lists::Codes);
@@ -107,7 +107,7 @@ void TCodesTab::CopyCode() {
         m_host.Window().ShowInfo("请先在列表里选中要复制的代码！");
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         if (const auto code =
                 Codes::Find(workspace.Store(), m_codes->Model()->Key(row).toLongLong())) {
             QGuiApplication::clipboard()->setText(code->TCode);
@@ -122,7 +122,7 @@ void TCodesTab::ExportCode() {
         m_host.Window().ShowInfo("请先在列表里选中要导出的代码！");
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         const auto code = Codes::Find(workspace.Store(), m_codes->Model()->Key(row).toLongLong());
         if (!code) {
             return;

@@ -133,7 +133,7 @@ void TCollectionTab::ShowGroup(qint64 group) {
     if (group <= 0) {
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         m_articles->Load(
             [&workspace, group](const QStringList& columns, const TRowReader::RowHandler& row) {
                 Articles::List(workspace.Store(), group, columns, row);
@@ -147,7 +147,7 @@ void TCollectionTab::DeleteArticles(bool all) {
     if (selected.isEmpty()) {
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         QList<qint64> keys;
         if (all) {
             for (int row = 0; row < m_articles->Model()->rowCount(); ++row) {

@@ -84,7 +84,7 @@ void TProductsTab::ShowGroup(qint64 group) {
     if (group <= 0) {
         return;
     }
-    m_host.Guarded(TWindow::TLog::Products, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         m_products->Load(
             [&workspace, group](const QStringList& columns, const TRowReader::RowHandler& row) {
                 Products::List(workspace.Store(), group, columns, row);
@@ -132,7 +132,7 @@ void TProductsTab::OpenProductEditor() {
     if (row < 0) {
         return;
     }
-    m_host.Guarded(TWindow::TLog::Products, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         const qint64 product = m_products->Model()->Key(row).toLongLong();
         TProductEditor dialog(
             m_host.Window(), workspace.Store(), product,

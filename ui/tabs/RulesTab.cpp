@@ -35,7 +35,7 @@ TRulesTab::TRulesTab(TTabHost& host) : m_host(host) {
 }
 
 void TRulesTab::Load() {
-    m_host.Guarded(kLog, [this](TWorkspace& workspace) {
+    m_host.Guarded([this](TWorkspace& workspace) {
         m_rules->Load(
             [&workspace](const QStringList& columns, const TRowReader::RowHandler& row) {
                 Rules::List(workspace.Store(), columns, row);
@@ -46,7 +46,7 @@ void TRulesTab::Load() {
 
 void TRulesTab::Changed() {
     Load();
-    m_host.Guarded(kLog, [](TWorkspace& workspace) { workspace.ReloadRules(); });
+    m_host.Guarded([](TWorkspace& workspace) { workspace.ReloadRules(); });
 }
 
 void TRulesTab::OpenRuleEditor(bool newRule) {
@@ -54,7 +54,7 @@ void TRulesTab::OpenRuleEditor(bool newRule) {
     if (!newRule && row < 0) {
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         const TRecordListModel* model = m_rules->Model();
         TRuleEditor dialog(m_host.Window(), workspace.Store(),
                            newRule ? 0 : model->Key(row).toLongLong(),
@@ -71,7 +71,7 @@ void TRulesTab::DeleteRule() {
     if (row < 0) {
         return;
     }
-    m_host.Guarded(kLog, [&](TWorkspace& workspace) {
+    m_host.Guarded([&](TWorkspace& workspace) {
         if (m_host.Window().AskYesNo("是否删除该规则？")) {
             Rules::Delete(workspace.Store(), m_rules->Model()->Key(row).toLongLong());
             m_host.Window().ShowInfo("删除成功！");

@@ -69,7 +69,7 @@ std::vector<std::pair<const char*, QPlainTextEdit*>> TSettingsTab::Libraries() c
 void TSettingsTab::LoadLibraries() {
     for (const auto& [key, field] : Libraries()) {
         field->clear();
-        m_host.Guarded(kLog, [key = key, field = field](TWorkspace& workspace) {
+        m_host.Guarded([key = key, field = field](TWorkspace& workspace) {
             field->setPlainText(Settings::Read(workspace.Store(), key).replace("\r\n", "\n"));
         });
     }
@@ -78,7 +78,7 @@ void TSettingsTab::LoadLibraries() {
 void TSettingsTab::SaveLibraries() {
     int saved = 0;
     for (const auto& [key, field] : Libraries()) {
-        m_host.Guarded(kLog, [&, key = key, field = field](TWorkspace& workspace) {
+        m_host.Guarded([&, key = key, field = field](TWorkspace& workspace) {
             // A line break of the field is CR LF in the stored library.
             Settings::Save(workspace.Store(), key, field->toPlainText().replace("\n", "\r\n"));
             ++saved;
