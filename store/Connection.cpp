@@ -396,8 +396,8 @@ bool Usable(const QSqlDatabase& db) {
         return true;
     }
     // The socket does not block: this reads only what has arrived. The driver leaves the end of
-    // a statement's results to the next statement (ACTIVE); a transaction left open is not
-    // usable by anyone else.
+    // a statement's results to the next statement; a transaction left open is not usable by
+    // anyone else.
     if (PQconsumeInput(connection) != 1 || PQstatus(connection) != CONNECTION_OK) {
         return false;
     }
@@ -408,8 +408,16 @@ bool Usable(const QSqlDatabase& db) {
     if (peeked >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
         return false;
     }
-    const PGTransactionStatusType state = PQtransactionStatus(connection);
-    return state == PQTRANS_IDLE || state == PQTRANS_ACTIVE;
+    // Whatever the last statement left unread is read and dropped, so the state tells whether a
+    // transaction is open.
+    while (PQtransactionStatus(connection) == PQTRANS_ACTIVE && PQisBusy(connection) == 0) {
+        PGresult* result = PQgetResult(connection);
+        if (result == nullptr) {
+            break;
+        }
+        PQclear(result);
+    }
+    return PQtransactionStatus(connection) == PQTRANS_IDLE;
 }
 
 qint64 Session(const QSqlDatabase& db) {

@@ -37,10 +37,15 @@ std::vector<int> ColumnIndexes(const QStringList& columns, int count,
     return indexes;
 }
 
-// Any other engine: through the driver, still converting only the named columns.
-void ReadThroughDriver(const TStore& store, const QString& sql, const QStringList& columns,
-                       const TRowReader::RowHandler& handler,
-                       const QList<QPair<QString, QVariant>>& params) {
+// Any other engine: through the driver, still converting only the named columns. The rows are
+// read whole before the first is handed on: a handler may handle window events, and a statement
+// run meanwhile on the same connection would drop the rest of a read still under way; and the
+// connection is free again meanwhile.
+std::vector<std::vector<QString>> ReadThroughDriver(const TStore& store, const QString& sql,
+                                                    const QStringList& columns,
+                                                    const QList<QPair<QString, QVariant>>& params) {
+    store.EnterUse();
+    const auto release = qScopeGuard([&store] { store.LeaveUse(); });
     QSqlQuery query(store.Database());
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
@@ -55,19 +60,20 @@ void ReadThroughDriver(const TStore& store, const QString& sql, const QStringLis
     const QSqlRecord record = query.record();
     const std::vector<int> indexes = ColumnIndexes(
         columns, record.count(), [&record](int c) { return record.fieldName(c); }, sql);
-    std::vector<QString> values(indexes.size());
+    std::vector<std::vector<QString>> rows;
     while (query.next()) {
+        std::vector<QString>& values = rows.emplace_back(indexes.size());
         for (size_t i = 0; i < indexes.size(); ++i) {
             const QVariant value = query.value(indexes[i]);
             values[i] = value.isNull() ? QString() : value.toString();
-        }
-        if (!handler(values)) {
-            return;
         }
     }
     if (query.lastError().isValid()) {
         throw StoreError(query.lastError().text() + " in: " + sql);
     }
+    // The query goes before the connection is given back (release).
+    query = QSqlQuery();
+    return rows;
 }
 
 }  // namespace
@@ -75,9 +81,11 @@ void ReadThroughDriver(const TStore& store, const QString& sql, const QStringLis
 void TRowReader::Read(const TStore& store, const QString& sql, const QStringList& columns,
                       const RowHandler& handler, const QList<QPair<QString, QVariant>>& params) {
     if (store.Postgres()) {
-        // The connection is given back once the read's query is gone.
-        const auto release = qScopeGuard([&store] { store.Release(); });
-        ReadThroughDriver(store, sql, columns, handler, params);
+        for (std::vector<QString>& values : ReadThroughDriver(store, sql, columns, params)) {
+            if (!handler(values)) {
+                return;
+            }
+        }
         return;
     }
     sqlite3* db = StoreConnection::Handle(store.Database());

@@ -106,9 +106,10 @@ void TStatement::Run(const QString& text, bool select) {
     m_row = 0;
     // A server that went away is reconnected to once, by the next statement, never by repeating
     // the one that failed: that one may have been carried out before the answer was lost.
-    m_store.Database();
     // Outside a transaction the connection is free again once the rows are read.
-    const auto release = qScopeGuard([this] { m_store.Release(); });
+    m_store.EnterUse();
+    const auto release = qScopeGuard([this] { m_store.LeaveUse(); });
+    m_store.Database();
     QHash<QString, TPreparedStatements::TPrepared>& prepared = m_store.Prepared().ByText;
     auto found = prepared.find(text);
     if (found == prepared.end()) {
@@ -175,7 +176,13 @@ constexpr char kWriterLock[] = "SELECT pg_advisory_xact_lock(20240612)";
 TTransaction::TTransaction(const TStore& store, TMode mode)
     : m_store(store), m_postgres(store.Postgres()) {
     if (m_postgres) {
-        QSqlDatabase db = m_store.Database();
+        QSqlDatabase db;
+        try {
+            db = m_store.Database();
+        } catch (...) {
+            m_store.Release();
+            throw;
+        }
         if (!db.transaction()) {
             const QString error = db.lastError().text();
             db = QSqlDatabase();

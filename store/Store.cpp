@@ -35,7 +35,7 @@ constexpr std::chrono::milliseconds kWait(2000);
 struct TIdleConnection {
     QSqlDatabase Db;
     QString Name;
-    QString Address;
+    QString Address;  // with the session settings it was opened with (PoolKey)
     std::unique_ptr<TPreparedStatements> Prepared;
     qint64 Session = 0;
 };
@@ -57,19 +57,28 @@ class TIdleConnections {
         m_idle.erase(m_idle.begin() + found);
         return idle;
     }
-    // Keeps the connection for the next user; false when enough are kept already.
-    bool Give(TIdleConnection&& idle) {
+    // Keeps the connection for the next user. When enough are kept already, one of another
+    // address (or, failing that, this one) is handed back for the caller to close.
+    std::optional<TIdleConnection> Give(TIdleConnection&& idle) {
+        std::optional<TIdleConnection> surplus;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             --m_inUse[idle.Address];
             if (m_idle.size() >= kKeptIdle) {
-                ++m_inUse[idle.Address];  // Returned follows
-                return false;
+                size_t oldest = 0;
+                for (size_t i = 0; i < m_idle.size(); ++i) {
+                    if (m_idle[i].Address != idle.Address) {
+                        oldest = i;
+                        break;
+                    }
+                }
+                surplus = std::move(m_idle[oldest]);
+                m_idle.erase(m_idle.begin() + static_cast<qsizetype>(oldest));
             }
             m_idle.push_back(std::move(idle));
         }
-        m_freed.notify_one();
-        return true;
+        m_freed.notify_all();
+        return surplus;
     }
     // A connection in use was closed instead of given back.
     void Returned(const QString& address) {
@@ -77,7 +86,7 @@ class TIdleConnections {
             std::lock_guard<std::mutex> lock(m_lock);
             --m_inUse[address];
         }
-        m_freed.notify_one();
+        m_freed.notify_all();
     }
     std::vector<TIdleConnection> TakeAll() {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -104,6 +113,11 @@ TIdleConnections& Idle() {
     // Never freed: workers may give a connection back after the statics have gone.
     static auto* idle = new TIdleConnections;
     return *idle;
+}
+
+// Connections are shared between stores of the same address opened with the same settings.
+QString PoolKey(const StoreConnection::TAddress& address) {
+    return address.Text() + '|' + QString::number(StoreConnection::BusyTimeoutMs());
 }
 
 // Adopts an idle connection on this thread and closes it.
@@ -133,7 +147,7 @@ TStore::~TStore() {
 }
 
 void TStore::Borrow() const {
-    std::optional<TIdleConnection> idle = Idle().Take(m_address.Text());
+    std::optional<TIdleConnection> idle = Idle().Take(PoolKey(m_address));
     m_holding = true;
     m_prepared.reset();
     m_session = 0;
@@ -152,31 +166,28 @@ void TStore::Borrow() const {
 }
 
 void TStore::Release() const {
-    if (!Postgres() || !m_holding || m_transactions > 0) {
+    if (!Postgres() || !m_holding || m_transactions > 0 || m_uses > 0) {
         return;
     }
     m_holding = false;
-    const QString address = m_address.Text();
+    const QString key = PoolKey(m_address);
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (StoreConnection::Usable(db)) {
             db.driver()->moveToThread(nullptr);
-            TIdleConnection idle{db, m_connection, address, std::move(m_prepared), m_session};
+            TIdleConnection idle{db, m_connection, key, std::move(m_prepared), m_session};
             db = QSqlDatabase();
-            if (Idle().Give(std::move(idle))) {
-                m_session = 0;
-                return;
-            }
-            CloseAdopted(idle);
-            Idle().Returned(address);
             m_session = 0;
+            if (std::optional<TIdleConnection> surplus = Idle().Give(std::move(idle))) {
+                CloseAdopted(*surplus);
+            }
             return;
         }
     }
     m_prepared.reset();
     m_session = 0;
     StoreConnection::Close(m_connection);
-    Idle().Returned(address);
+    Idle().Returned(key);
 }
 
 void TStore::CloseIdle() {

@@ -40,8 +40,15 @@ class TStore {
     QSqlDatabase Database() const;
     void EnterTransaction() const { ++m_transactions; }
     void LeaveTransaction() const { --m_transactions; }
-    // Outside a transaction, gives a PostgreSQL connection back to the idle ones (closed when
-    // the server is gone or the transaction it was in was left open); nothing on SQLite.
+    // A statement or a read uses the connection from EnterUse to LeaveUse; uses nest (a list
+    // read handles window events, and a click may run a statement meanwhile).
+    void EnterUse() const { ++m_uses; }
+    void LeaveUse() const {
+        --m_uses;
+        Release();
+    }
+    // Outside a transaction and every use, gives a PostgreSQL connection back to the idle ones
+    // (closed when the server is gone or it is not idle); nothing on SQLite.
     void Release() const;
     // Closes the process's idle PostgreSQL connections (the end of a program).
     static void CloseIdle();
@@ -54,5 +61,6 @@ class TStore {
     StoreConnection::TAddress m_address;
     mutable std::unique_ptr<TPreparedStatements> m_prepared;
     mutable int m_transactions = 0;
+    mutable int m_uses = 0;
     mutable qint64 m_session = 0;  // the server session the prepared statements belong to
 };

@@ -312,3 +312,36 @@ TEST_F(SharedStore, StoresOfManyThreadsShareAFewSessions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list read handles window events between its rows, and a click may run a statement on the
+// same store meanwhile, while other threads' stores ask for connections: the read loses no row.
+TEST_F(SharedStore, AStatementDuringAListReadCutsNothing) {
+    const UsingStore shared(target);
+    TStore store;
+    {
+        TTransaction seeding(store);
+        for (int i = 0; i < 3000; ++i) {
+            Rules::Add(store, QString("r%1").arg(i), "<b>|ATitle|</b>");
+        }
+        seeding.Commit();
+    }
+    int rows = 0;
+    Rules::List(store, {"RId", "RName"}, [&](std::vector<QString>&) {
+        if (++rows == 1) {
+            EXPECT_TRUE(Groups::All(store).isEmpty());
+            // Another thread's store asks for a connection now.
+            std::thread other([] {
+                TStore own;
+                EXPECT_EQ(Rules::All(own).size(), 3000);
+            });
+            other.join();
+        }
+        return true;
+    });
+    EXPECT_EQ(rows, 3000);
+    EXPECT_EQ(Rules::All(store).size(), 3000);
+}
+
+}  // namespace
