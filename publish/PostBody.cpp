@@ -108,15 +108,21 @@ TPost Build(const QString& rule, const QList<TDrawnProduct>& products, const QSt
 }
 
 QList<TDrawnProduct> DrawProducts(TStore& store, int count, qint64 group) {
+    const std::vector<Products::TProductRow> rows = Products::Random(store, count, group);
+    QList<qint64> ids;
+    for (const Products::TProductRow& row : rows) {
+        ids << row.AId;
+    }
+    const QHash<qint64, QString> details = Texts::FindAll(store, Texts::TKind::Detail, ids);
     QList<TDrawnProduct> products;
-    for (const Products::TProductRow& row : Products::Random(store, count, group)) {
+    for (const Products::TProductRow& row : rows) {
         TDrawnProduct drawn;
         drawn.Product.Title = row.ATitle;
         drawn.Product.TaokeLink = row.ATaokeLink;
         drawn.Product.ImageLink = row.AImageLink;
         drawn.Product.HtmlContent = row.AHtmlContent;
         drawn.Product.Price = row.APrice;
-        drawn.Detail = Trimmed(Texts::Find(store, Texts::TKind::Detail, row.AId));
+        drawn.Detail = Trimmed(details.value(row.AId));
         products << drawn;
     }
     return products;

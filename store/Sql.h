@@ -211,6 +211,9 @@ inline constexpr char kSaveText[] =
     "INSERT INTO Q_Texts(Kind,Id,Content)VALUES(:Kind,:Id,:Content) ON CONFLICT (Kind,Id) DO "
     "UPDATE SET Content = excluded.Content";
 inline constexpr char kText[] = "SELECT Content FROM Q_Texts WHERE Kind = :Kind AND Id = :Id";
+// Several at once (PostgreSQL only, where the texts live in the store): :Ids as "{1,2,3}".
+inline constexpr char kTexts[] =
+    "SELECT Id,Content FROM Q_Texts WHERE Kind = :Kind AND Id = ANY(CAST(:Ids AS BIGINT[]))";
 
 // Q_SysParams. :ParamName (the key); :Content for the value.
 inline constexpr char kReadSetting[] =

@@ -55,6 +55,32 @@ QString Find(TStore& store, TKind kind, qint64 id) {
     return Stored(store, kind, id).value_or(QString());
 }
 
+QHash<qint64, QString> FindAll(TStore& store, TKind kind, const QList<qint64>& ids) {
+    QHash<qint64, QString> texts;
+    for (const qint64 id : ids) {
+        texts.insert(id, QString());
+    }
+    if (!store.Postgres()) {
+        for (const qint64 id : ids) {
+            texts[id] = TextFile::ReadIfExists(Path(kind, id));
+        }
+        return texts;
+    }
+    if (ids.isEmpty()) {
+        return texts;
+    }
+    QStringList keys;
+    for (const qint64 id : ids) {
+        keys << QString::number(id);
+    }
+    TStatement q(store, Sql::kTexts);
+    q.Bind("Kind", KindName(kind)).Bind("Ids", "{" + keys.join(',') + "}").Open();
+    for (; !q.Eof(); q.Next()) {
+        texts[q.Field(0).toLongLong()] = q.Field(1).toString();
+    }
+    return texts;
+}
+
 QString Read(TStore& store, TKind kind, qint64 id) {
     if (!store.Postgres()) {
         return TextFile::Read(Path(kind, id));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 class TStore;
@@ -22,6 +24,10 @@ void Save(TStore& store, TKind kind, qint64 id, QString text);
 
 // The text, or an empty one when there is none. Raises StoreError when it cannot be read.
 QString Find(TStore& store, TKind kind, qint64 id);
+
+// The texts of several records at once, by key; a record without one has an empty text. One
+// statement on a shared store. Raises StoreError when they cannot be read.
+QHash<qint64, QString> FindAll(TStore& store, TKind kind, const QList<qint64>& ids);
 
 // The text; raises StoreError when there is none.
 QString Read(TStore& store, TKind kind, qint64 id);

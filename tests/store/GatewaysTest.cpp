@@ -19,6 +19,7 @@
 #include "store/Sql.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
+#include "store/Texts.h"
 #include "tests/store/StoreFixture.h"
 
 namespace {
@@ -339,6 +340,21 @@ TEST_P(GatewaysTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
     }
     EXPECT_EQ(drawn, QSet<qint64>({good1, good2}));
     EXPECT_EQ(Products::Random(*store, 1).size(), 1u);
+}
+
+// The descriptions of the products a post draws come in one read, each by its key.
+TEST_P(GatewaysTest, TextsOfSeveralRecordsAtOnce) {
+    AppFolder::CreateLayout();
+    Texts::Save(*store, Texts::TKind::Detail, 1, "第一");
+    Texts::Save(*store, Texts::TKind::Detail, 3, "第三");
+    Texts::Save(*store, Texts::TKind::Article, 2, "文章");
+    const QHash<qint64, QString> texts = Texts::FindAll(*store, Texts::TKind::Detail, {1, 2, 3});
+    EXPECT_EQ(texts.size(), 3);
+    // Kept as a side file keeps them, lines ending in CR LF.
+    EXPECT_EQ(texts.value(1).trimmed(), "第一");
+    EXPECT_EQ(texts.value(2), "") << "an article's text is not a description";
+    EXPECT_EQ(texts.value(3).trimmed(), "第三");
+    EXPECT_TRUE(Texts::FindAll(*store, Texts::TKind::Detail, {}).isEmpty());
 }
 
 TEST_P(GatewaysTest, SelectorsListInKeyOrder) {
