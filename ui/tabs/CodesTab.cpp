@@ -20,12 +20,6 @@
 
 using namespace Controls;
 
-namespace {
-
-constexpr TWindow::TLog kLog = TWindow::TLog::Products;
-
-}  // namespace
-
 TCodesTab::TCodesTab(TTabHost& host) : m_host(host) {
     setObjectName("tabCodes");
     m_codes = new TRecordList("lvCode", ListColumns::Codes(), false, false);

@@ -10,12 +10,6 @@
 #include "ui/TabHost.h"
 #include "workspace/Workspace.h"
 
-namespace {
-
-constexpr TWindow::TLog kLog = TWindow::TLog::Products;
-
-}  // namespace
-
 TRulesTab::TRulesTab(TTabHost& host) : m_host(host) {
     setObjectName("tabRules");
     m_rules = new TRecordList("lvRuleList", ListColumns::Rules(), false, false);

@@ -12,12 +12,6 @@
 
 using namespace Controls;
 
-namespace {
-
-constexpr TWindow::TLog kLog = TWindow::TLog::Products;
-
-}  // namespace
-
 TSettingsTab::TSettingsTab(TTabHost& host) : m_host(host) {
     setObjectName("tabSettings");
     auto* accounts = Button("btn18", "博客帐号列表");
