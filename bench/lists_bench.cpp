@@ -1,7 +1,9 @@
-// List loading: 50,000 products in a group, time until lvAList is fully populated, against the
-// time the sqlite3 command-line tool takes to run the same SELECT into a file, in the same run.
+// List loading: 50,000 products in a group, time until lvAList is fully populated and time
+// until its first rows are painted, against the time the sqlite3 command-line tool takes to run
+// the same SELECT into a file, in the same run.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -30,6 +32,28 @@ class QuietWindow : public TWindow {
     bool AskYesNo(const QString&) override { return true; }
     void ShowSystemError() override {}
     void ProcessEvents() override { QApplication::processEvents(); }
+};
+
+// Notes when the list's rows are first painted.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(const TRecordList& list, const QElapsedTimer& timer)
+        : m_list(list), m_timer(timer) {}
+    void Reset() { m_first = -1; }
+    double First() const { return m_first; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_first < 0 && m_list.Model()->rowCount() > 0) {
+            m_first = m_timer.nsecsElapsed() / 1e6;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    const TRecordList& m_list;
+    const QElapsedTimer& m_timer;
+    double m_first = -1;
 };
 
 void Fill(TStore& store, qint64 group) {
@@ -68,9 +92,15 @@ int main(int argc, char** argv) {
     const QString out = dir.filePath("sqlite3.out");
 
     double load = 1e18;
+    double first = 1e18;
     double peer = 1e18;
+    QElapsedTimer timer;
+    PaintWatch watch(list, timer);
+    list.viewport()->installEventFilter(&watch);
     for (int r = 0; r < kRepeats; ++r) {
-        QElapsedTimer timer;
+        list.Clear();
+        QApplication::processEvents();  // the empty list is on screen
+        watch.Reset();
         timer.start();
         list.Load(
             [&](const QStringList& columns, const TRowReader::RowHandler& handler) {
@@ -79,10 +109,12 @@ int main(int argc, char** argv) {
             true, window);
         QApplication::processEvents();  // the rows are on screen
         load = std::min(load, timer.nsecsElapsed() / 1e6);
-        if (list.Model()->rowCount() != kProducts) {
-            std::fprintf(stderr, "lists: %d rows loaded\n", list.Model()->rowCount());
+        if (list.Model()->rowCount() != kProducts || watch.First() < 0) {
+            std::fprintf(stderr, "lists: %d rows loaded, %s\n", list.Model()->rowCount(),
+                         watch.First() < 0 ? "never painted" : "painted");
             return 1;
         }
+        first = std::min(first, watch.First());
 
         QProcess sqlite;
         sqlite.setStandardOutputFile(out);
@@ -95,8 +127,10 @@ int main(int argc, char** argv) {
         }
         peer = std::min(peer, timer.nsecsElapsed() / 1e6);
     }
-    std::printf("lists: %d products into lvAList %.0f ms, sqlite3 into a file %.0f ms\n", kProducts,
-                load, peer);
-    std::printf("lists: load/sqlite3=%.2f\n", load / peer);
+    std::printf(
+        "lists: %d products into lvAList %.0f ms, first rows painted %.1f ms, sqlite3 into a file "
+        "%.0f ms\n",
+        kProducts, load, first, peer);
+    std::printf("lists: load/sqlite3=%.2f first/sqlite3=%.2f\n", load / peer, first / peer);
     return 0;
 }

@@ -41,9 +41,9 @@ std::vector<int> ColumnIndexes(const QStringList& columns, int count,
 // read whole before the first is handed on: a handler may handle window events, and a statement
 // run meanwhile on the same connection would drop the rest of a read still under way; and the
 // connection is free again meanwhile.
-std::vector<std::vector<QString>> ReadThroughDriver(const TStore& store, const QString& sql,
-                                                    const QStringList& columns,
-                                                    const QList<QPair<QString, QVariant>>& params) {
+std::vector<std::vector<QByteArray>> ReadThroughDriver(
+    const TStore& store, const QString& sql, const QStringList& columns,
+    const QList<QPair<QString, QVariant>>& params) {
     store.EnterUse();
     const auto release = qScopeGuard([&store] { store.LeaveUse(); });
     QSqlQuery query(store.Database());
@@ -60,12 +60,16 @@ std::vector<std::vector<QString>> ReadThroughDriver(const TStore& store, const Q
     const QSqlRecord record = query.record();
     const std::vector<int> indexes = ColumnIndexes(
         columns, record.count(), [&record](int c) { return record.fieldName(c); }, sql);
-    std::vector<std::vector<QString>> rows;
+    std::vector<std::vector<QByteArray>> rows;
     while (query.next()) {
-        std::vector<QString>& values = rows.emplace_back(indexes.size());
+        std::vector<QByteArray>& values = rows.emplace_back(indexes.size());
         for (size_t i = 0; i < indexes.size(); ++i) {
             const QVariant value = query.value(indexes[i]);
-            values[i] = value.isNull() ? QString() : value.toString();
+            // An empty text stays apart from a NULL: it has data.
+            values[i] = value.isNull() ? QByteArray() : value.toString().toUtf8();
+            if (!value.isNull() && values[i].isNull()) {
+                values[i] = QByteArray("");
+            }
         }
     }
     if (query.lastError().isValid()) {
@@ -81,8 +85,11 @@ std::vector<std::vector<QString>> ReadThroughDriver(const TStore& store, const Q
 void TRowReader::Read(const TStore& store, const QString& sql, const QStringList& columns,
                       const RowHandler& handler, const QList<QPair<QString, QVariant>>& params) {
     if (store.Postgres()) {
-        for (std::vector<QString>& values : ReadThroughDriver(store, sql, columns, params)) {
-            if (!handler(values)) {
+        Values views;
+        for (const std::vector<QByteArray>& values :
+             ReadThroughDriver(store, sql, columns, params)) {
+            views.assign(values.begin(), values.end());
+            if (!handler(views)) {
                 return;
             }
         }
@@ -116,7 +123,7 @@ void TRowReader::Read(const TStore& store, const QString& sql, const QStringList
     const std::vector<int> indexes = ColumnIndexes(
         columns, sqlite3_column_count(raw),
         [raw](int c) { return QString::fromUtf8(sqlite3_column_name(raw, c)); }, sql);
-    std::vector<QString> values(indexes.size());
+    Values values(indexes.size());
     for (;;) {
         const int step = sqlite3_step(raw);
         if (step == SQLITE_DONE) {
@@ -128,11 +135,15 @@ void TRowReader::Read(const TStore& store, const QString& sql, const QStringList
         for (size_t i = 0; i < indexes.size(); ++i) {
             const int c = indexes[i];
             if (sqlite3_column_type(raw, c) == SQLITE_NULL) {
-                values[i] = QString();
+                values[i] = QByteArrayView();
                 continue;
             }
             const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
-            values[i] = QString::fromUtf8(bytes, sqlite3_column_bytes(raw, c));
+            // Only a failed allocation gives no text for a value that is not NULL.
+            if (bytes == nullptr) {
+                throw StoreError(QString::fromUtf8(sqlite3_errmsg(db)) + " in: " + sql);
+            }
+            values[i] = QByteArrayView(bytes, sqlite3_column_bytes(raw, c));
         }
         if (!handler(values)) {
             return;

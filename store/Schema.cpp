@@ -129,6 +129,10 @@ const TAddition kAdditions[] = {
       " Reason TEXT,"
       " Machine TEXT)",
       "CREATE INDEX IX_PostHistory_User ON Q_PostHistory(UId, Started)"}},
+    // A group's products and articles in key order straight from an index: without it a long
+    // list is copied whole into a sorter before its first row is read.
+    {"IX_Aticles_GroupKey", {"CREATE INDEX IX_Aticles_GroupKey ON Q_Aticles(GId, AId)"}},
+    {"IX_QAticles_GroupKey", {"CREATE INDEX IX_QAticles_GroupKey ON Q_QAticles(GId, AId)"}},
 };
 
 // The same tables on a PostgreSQL store shared by a team, made whole in one go. Text columns
@@ -238,8 +242,32 @@ const char* const kPostgresTables[] = {
     "INSERT INTO Q_SysParams(ParamName, ParamValue) VALUES('WZLK', '')",
 };
 
-// The table whose presence says a PostgreSQL store is complete: it is made last.
+// The table whose presence says a PostgreSQL store's tables are made: it is made last.
 constexpr char kPostgresLastTable[] = "q_texts";
+
+// What later versions add to a PostgreSQL store, under the (folded) name that shows it is there.
+struct TPostgresAddition {
+    const char* Name;
+    const char* Statement;
+};
+const TPostgresAddition kPostgresAdditions[] = {
+    {"ix_aticles_groupkey",
+     "CREATE INDEX IF NOT EXISTS IX_Aticles_GroupKey ON Q_Aticles(GId, AId)"},
+    {"ix_qaticles_groupkey",
+     "CREATE INDEX IF NOT EXISTS IX_QAticles_GroupKey ON Q_QAticles(GId, AId)"},
+};
+
+bool PostgresComplete(const QSet<QString>& names) {
+    if (!names.contains(kPostgresLastTable)) {
+        return false;
+    }
+    for (const TPostgresAddition& addition : kPostgresAdditions) {
+        if (!names.contains(addition.Name)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Every store's first write takes this lock, so that machines opening a new store at once do
 // not both create it: the second finds it made.
@@ -287,7 +315,7 @@ bool Complete(const QSet<QString>& names) {
 }  // namespace
 
 void CreatePostgres(QSqlDatabase& db) {
-    if (Names(db).contains(kPostgresLastTable)) {
+    if (PostgresComplete(Names(db))) {
         return;
     }
     // Made whole or not at all: a user without the right to create tables leaves nothing behind.
@@ -296,9 +324,15 @@ void CreatePostgres(QSqlDatabase& db) {
     }
     try {
         StoreConnection::Exec(db, kPostgresSchemaLock);
-        if (!Names(db).contains(kPostgresLastTable)) {
+        const QSet<QString> names = Names(db);
+        if (!names.contains(kPostgresLastTable)) {
             for (const char* statement : kPostgresTables) {
                 StoreConnection::Exec(db, QString::fromUtf8(statement));
+            }
+        }
+        for (const TPostgresAddition& addition : kPostgresAdditions) {
+            if (!names.contains(addition.Name)) {
+                StoreConnection::Exec(db, QString::fromUtf8(addition.Statement));
             }
         }
         if (!db.commit()) {

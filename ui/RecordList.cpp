@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <algorithm>
+#include <numeric>
 
 #include "engine/Window.h"
 #include "store/RowReader.h"
@@ -10,7 +11,10 @@
 namespace {
 
 constexpr int kDefaultWidth = 50;
-constexpr int kBatch = 4096;
+// The first batch fills a screen or two and is shown before more is read; the rest go in
+// larger batches, between which the window handles its events.
+constexpr size_t kFirstBatch = 128;
+constexpr size_t kBatch = 4096;
 
 QString Display(const QString& value, TColumn::TKind kind) {
     if (value.isNull()) {
@@ -38,15 +42,39 @@ QString Display(const QString& value, TColumn::TKind kind) {
 
 }  // namespace
 
+void TRecordRows::Add(const TRowReader::Values& values) {
+    for (const QByteArrayView value : values) {
+        TCell& cell = m_cells.emplace_back();
+        if (!value.isNull()) {
+            cell.Offset = m_text.size();
+            cell.Size = value.size();
+            m_text.append(value);
+        }
+    }
+}
+
+QByteArrayView TRecordListModel::Bytes(int row, int column) const {
+    const TRecordRows::TCell& cell =
+        m_rows.m_cells[static_cast<size_t>(row) * m_columns.size() + static_cast<size_t>(column)];
+    if (cell.Size < 0) {
+        return {};
+    }
+    // An empty value is text all the same: its view is not null.
+    return {m_rows.m_text.constData() + cell.Offset, cell.Size};
+}
+
 QString TRecordListModel::Text(int row, int column) const {
     return Display(Raw(row, column), m_columns[static_cast<size_t>(column)].Kind);
 }
 
 TRecordListModel::TRecordListModel(std::vector<TColumn> columns, bool checkable, QObject* parent)
-    : QAbstractTableModel(parent), m_columns(std::move(columns)), m_checkable(checkable) {}
+    : QAbstractTableModel(parent),
+      m_columns(std::move(columns)),
+      m_checkable(checkable),
+      m_rows(m_columns.size()) {}
 
 int TRecordListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_checks.size());
 }
 
 int TRecordListModel::columnCount(const QModelIndex& parent) const {
@@ -62,7 +90,7 @@ QVariant TRecordListModel::data(const QModelIndex& index, int role) const {
         return Text(index.row(), index.column());
     }
     if (role == RawRole) {
-        return m_rows[row].value(index.column());
+        return Raw(index.row(), index.column());
     }
     if (role == Qt::CheckStateRole && m_checkable && index.column() == 0) {
         return m_checks[row] ? Qt::Checked : Qt::Unchecked;
@@ -99,21 +127,64 @@ bool TRecordListModel::setData(const QModelIndex& index, const QVariant& value, 
 
 void TRecordListModel::Clear() {
     beginResetModel();
-    m_rows.clear();
-    m_checks.clear();
+    m_rows = TRecordRows(m_columns.size());
+    m_checks = {};
     endResetModel();
 }
 
-void TRecordListModel::Append(std::vector<QStringList>&& rows) {
-    if (rows.empty()) {
+void TRecordListModel::Append(TRecordRows&& rows) {
+    const size_t count = rows.Count();
+    if (count == 0) {
         return;
     }
-    const int first = static_cast<int>(m_rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
-    m_checks.resize(m_rows.size(), 0);
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(count) - 1);
+    if (m_checks.empty()) {
+        m_rows = std::move(rows);
+    } else {
+        const qsizetype shift = m_rows.m_text.size();
+        m_rows.m_text.append(rows.m_text);
+        for (TRecordRows::TCell cell : rows.m_cells) {
+            cell.Offset += shift;
+            m_rows.m_cells.push_back(cell);
+        }
+    }
+    m_checks.resize(m_checks.size() + count, 0);
     endInsertRows();
+}
+
+void TRecordListModel::SortByKey() {
+    const size_t rows = m_checks.size();
+    const size_t width = m_columns.size();
+    std::vector<int> order(rows);
+    std::iota(order.begin(), order.end(), 0);
+    // Keys are numbers, so their UTF-8 bytes order them as their text does.
+    std::stable_sort(order.begin(), order.end(),
+                     [this](int a, int b) { return Bytes(a, 0).compare(Bytes(b, 0)) < 0; });
+    if (std::is_sorted(order.begin(), order.end())) {
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<TRecordRows::TCell> cells(m_rows.m_cells.size());
+    std::vector<char> checks(rows);
+    std::vector<int> place(rows);
+    for (size_t to = 0; to < rows; ++to) {
+        const auto from = static_cast<size_t>(order[to]);
+        place[from] = static_cast<int>(to);
+        std::copy_n(m_rows.m_cells.begin() + static_cast<std::ptrdiff_t>(from * width), width,
+                    cells.begin() + static_cast<std::ptrdiff_t>(to * width));
+        checks[to] = m_checks[from];
+    }
+    m_rows.m_cells = std::move(cells);
+    m_checks = std::move(checks);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) {
+        after << this->index(place[static_cast<size_t>(index.row())], index.column());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void TRecordListModel::RemoveRow(int row) {
@@ -121,7 +192,10 @@ void TRecordListModel::RemoveRow(int row) {
         return;
     }
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
+    // The row's text stays behind in the buffer until the next load.
+    const auto first = m_rows.m_cells.begin() +
+                       static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * m_columns.size());
+    m_rows.m_cells.erase(first, first + static_cast<std::ptrdiff_t>(m_columns.size()));
     m_checks.erase(m_checks.begin() + row);
     endRemoveRows();
 }
@@ -137,16 +211,16 @@ void TRecordListModel::SetChecked(int row, bool checked) {
 
 void TRecordListModel::SetAllChecked(bool checked) {
     std::fill(m_checks.begin(), m_checks.end(), checked ? 1 : 0);
-    if (!m_rows.empty()) {
+    if (!m_checks.empty()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
     }
 }
 
 QStringList TRecordListModel::CheckedKeys() const {
     QStringList keys;
-    for (size_t row = 0; row < m_rows.size(); ++row) {
+    for (size_t row = 0; row < m_checks.size(); ++row) {
         if (m_checks[row]) {
-            keys << m_rows[row].value(0);
+            keys << Key(static_cast<int>(row));
         }
     }
     return keys;
@@ -196,43 +270,37 @@ void TRecordList::Load(const TRowSource& source, bool sortByKey, TWindow& window
     for (const TColumn& column : columns) {
         fields << column.Field;
     }
-    std::vector<QStringList> batch;
-    std::vector<QStringList> all;
-    batch.reserve(kBatch);
+    // Rows read and not yet shown; a sorted list shows its first batch and then the rest at once.
+    TRecordRows rows(columns.size());
+    size_t batch = kFirstBatch;
+    bool shownFirst = false;
     bool superseded = false;
-    source(fields, [&](std::vector<QString>& values) {
-        QStringList row;
-        row.reserve(static_cast<qsizetype>(values.size()));
-        for (QString& value : values) {
-            row << std::move(value);
+    const auto show = [&] {
+        m_model->Append(std::move(rows));
+        rows = TRecordRows(columns.size());
+        if (sortByKey) {
+            m_model->SortByKey();
         }
-        batch.push_back(std::move(row));
-        if (batch.size() < kBatch) {
+    };
+    source(fields, [&](const TRowReader::Values& values) {
+        rows.Add(values);
+        if (rows.Count() < batch) {
             return true;
         }
-        if (sortByKey) {
-            std::move(batch.begin(), batch.end(), std::back_inserter(all));
+        if (!sortByKey || !shownFirst) {
+            show();
+            shownFirst = true;
+            batch = kBatch;
         } else {
-            m_model->Append(std::move(batch));
+            batch += kBatch;
         }
-        batch.clear();
         window.ProcessEvents();
         // Another load took over the list meanwhile.
         superseded = generation != m_generation;
         return !superseded;
     });
-    if (superseded) {
-        return;
-    }
-    if (sortByKey) {
-        std::move(batch.begin(), batch.end(), std::back_inserter(all));
-        // Keys compare as text, so 10 stands before 9.
-        std::stable_sort(all.begin(), all.end(), [](const QStringList& a, const QStringList& b) {
-            return a.value(0) < b.value(0);
-        });
-        m_model->Append(std::move(all));
-    } else {
-        m_model->Append(std::move(batch));
+    if (!superseded) {
+        show();
     }
 }
 

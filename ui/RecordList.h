@@ -20,10 +20,30 @@ struct TColumn {
     enum class TKind { Text, YesNo, Date, BlogType } Kind = TKind::Text;
 };
 
+// Rows read for a record list and not yet in it: the cells' UTF-8 text back to back.
+class TRecordRows {
+  public:
+    explicit TRecordRows(size_t columns) : m_columns(columns) {}
+    void Add(const TRowReader::Values& values);
+    size_t Count() const { return m_cells.size() / m_columns; }
+
+  private:
+    friend class TRecordListModel;
+    // A cell's place in the text; a NULL has no size.
+    struct TCell {
+        qsizetype Offset = 0;
+        qsizetype Size = -1;
+    };
+    size_t m_columns;
+    QByteArray m_text;
+    std::vector<TCell> m_cells;
+};
+
 // The rows of a record list as the store gave them (RawRole, Raw); what the list shows is
 // made from them (DisplayRole, Text): "是"/"否" for flags, the account kind's name, the
 // date in the list's format. The first column holds the record's key. Optional tick marks per
-// row, kept only until the next load.
+// row, kept only until the next load. The rows stay in the store's UTF-8, back to back: a long
+// list costs no allocation per cell, and only the rows shown are made text.
 class TRecordListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -38,14 +58,15 @@ class TRecordListModel : public QAbstractTableModel {
 
     const std::vector<TColumn>& Columns() const { return m_columns; }
     void Clear();
-    void Append(std::vector<QStringList>&& rows);
+    void Append(TRecordRows&& rows);
+    // Puts the rows in the order of their keys compared as text (10 before 9), equal keys in
+    // their present order; ticks, the selection and the current row go with their rows.
+    void SortByKey();
     static constexpr int RawRole = Qt::UserRole + 16;
 
-    QString Key(int row) const { return m_rows[static_cast<size_t>(row)].value(0); }
-    // The value as stored: -1/0 for flags, the number of an account kind.
-    QString Raw(int row, int column) const {
-        return m_rows[static_cast<size_t>(row)].value(column);
-    }
+    QString Key(int row) const { return Raw(row, 0); }
+    // The value as stored: -1/0 for flags, the number of an account kind; a NULL is a null text.
+    QString Raw(int row, int column) const { return TRowReader::Text(Bytes(row, column)); }
     // The value as the list shows it.
     QString Text(int row, int column) const;
     bool Flag(int row, int column) const { return Raw(row, column).toInt() != 0; }
@@ -56,15 +77,19 @@ class TRecordListModel : public QAbstractTableModel {
     QStringList CheckedKeys() const;
 
   private:
+    QByteArrayView Bytes(int row, int column) const;
+
     std::vector<TColumn> m_columns;
     bool m_checkable;
-    std::vector<QStringList> m_rows;
+    TRecordRows m_rows;
     std::vector<char> m_checks;
 };
 
 // A report-style list: grid lines, whole-row selection, no editing in place. Load fills it
 // from a statement on the shared connection, handling window events between batches of rows;
-// a load started meanwhile (a report handler, a user command) supersedes the running one.
+// a load started meanwhile (a report handler, a user command) supersedes the running one. The
+// first rows are on screen at once; a list sorted by key shows its first batch sorted and then
+// every row in order once all are read. Window thread only.
 class TRecordList : public QTableView {
     Q_OBJECT
   public:

@@ -90,7 +90,11 @@ class CollectRunTest : public ::testing::Test {
         std::vector<Row> rows;
         Articles::List(*store, inGroup,
                        {"AId", "ATitle", "ALink", "IsChuli", "IsSuccess", "IsPost"},
-                       [&rows](std::vector<QString>& v) {
+                       [&rows](const TRowReader::Values& values) {
+                           QStringList v;
+                           for (const QByteArrayView value : values) {
+                               v << TRowReader::Text(value);
+                           }
                            rows.push_back({v[0].toLongLong(), v[1], v[2], v[3].toInt(),
                                            v[4].toInt(), v[5].toInt()});
                            return true;

@@ -550,6 +550,22 @@ TEST_F(SqliteStoreTest, AnEarlierStoreGetsTheClaimsAndItsDoubledMarksMerged) {
     EXPECT_FALSE(PostingMarks::Claim(*store, 1, 9, 0, "a")) << "nor a claimed one";
 }
 
+// A group's long lists come in key order from an index, without copying every row into a sorter
+// first; a store made before the index gets it on opening.
+TEST_F(SqliteStoreTest, AGroupsListsNeedNoSorter) {
+    AddGroup("g");
+    store.reset();
+    SqliteTool("DROP INDEX IX_Aticles_GroupKey; DROP INDEX IX_QAticles_GroupKey;");
+    store = std::make_unique<TStore>();
+    EXPECT_EQ(Groups::All(*store).size(), 1);
+    store.reset();
+    for (QString sql : {QString(Sql::kProductList), QString(Sql::kArticleList)}) {
+        const QString plan = SqliteTool("EXPLAIN QUERY PLAN " + sql.replace(":GId", "1") + ";");
+        EXPECT_TRUE(plan.contains("GroupKey")) << plan.toStdString();
+        EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
+    }
+}
+
 // The file stays an ordinary SQLite database that other tools read.
 TEST_F(SqliteStoreTest, TheSqliteToolReadsTheStore) {
     const qint64 group = AddGroup("g");

@@ -328,7 +328,7 @@ TEST_F(SharedStore, AStatementDuringAListReadCutsNothing) {
         seeding.Commit();
     }
     int rows = 0;
-    Rules::List(store, {"RId", "RName"}, [&](std::vector<QString>&) {
+    Rules::List(store, {"RId", "RName"}, [&](const TRowReader::Values&) {
         if (++rows == 1) {
             EXPECT_TRUE(Groups::All(store).isEmpty());
             // Another thread's store asks for a connection now.

@@ -40,8 +40,8 @@ class StoreFixtureOn : public Base {
     template <typename List, typename... Args>
     QStringList Column(List list, const QString& column, Args... args) {
         QStringList values;
-        list(*store, args..., QStringList{column}, [&values](std::vector<QString>& row) {
-            values << row[0];
+        list(*store, args..., QStringList{column}, [&values](const TRowReader::Values& row) {
+            values << TRowReader::Text(row[0]);
             return true;
         });
         return values;

@@ -112,7 +112,11 @@ class AffiliateWindow : public WindowTest {
         Products::List(*window->Store(), group,
                        {"ATitle", "ADetailLink", "AImageLink", "ATaokeCode", "ATuiCount", "APrice",
                         "AYongjin", "IsShop", "IsChuli", "IsSuccess", "ATaokeLink"},
-                       [&rows](std::vector<QString>& v) {
+                       [&rows](const TRowReader::Values& values) {
+                           QStringList v;
+                           for (const QByteArrayView value : values) {
+                               v << TRowReader::Text(value);
+                           }
                            rows.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7].toInt(),
                                            v[8].toInt(), v[9].toInt(), v[10]});
                            return true;
