@@ -149,6 +149,8 @@ void TMainWindow::BuildTray() {
 
 void TMainWindow::Startup() {
     ShowTab(TTab::Browser);
+    // The start page loads in the browser's own processes while the rest is made ready.
+    m_browser->Start();
     if (const QStringList missing = AppFolder::CreateLayout(); !missing.isEmpty()) {
         ShowInfo(kFoldersMissing + missing.join("、"));
     }
@@ -157,7 +159,6 @@ void TMainWindow::Startup() {
         std::fprintf(stderr, "veltro：%s\n", qPrintable(warning));
     }
     const bool reachable = LoadStore();
-    m_browser->Start();
     if (reachable) {
         m_settings->LoadLibraries();
     }
