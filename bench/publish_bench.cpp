@@ -154,9 +154,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     SitesServer server;
     gServer = &server;
-    // The stand-in's library looks at each idle kept-alive connection about a hundred times a
-    // second; the idle connections of earlier rounds would spend the cores the accounts need.
-    server.SetKeepAlive(false);
     AddAllServices(server);
     if (server.Start() < 0) {
         return 1;

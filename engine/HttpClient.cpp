@@ -192,6 +192,9 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     // A post goes out on a connection of its own: on a kept-alive one that turned out dead,
     // libcurl would send it again by itself, and a post must never go out twice unasked.
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, request.Method == "POST" ? 1L : 0L);
+    // And it is closed after its answer: no later post could use it, and every post would
+    // otherwise leave one more idle connection open at the site until the cache is full.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, request.Method == "POST" ? 1L : 0L);
     if (request.Method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.Body.size()));

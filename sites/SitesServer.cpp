@@ -205,6 +205,7 @@ void SitesServer::Record(const httplib::Request& request) {
         }
     }
     recorded.Body = request.body;
+    recorded.RemotePort = request.remote_port;
     std::lock_guard<std::mutex> lock(m_lock);
     m_requests.push_back(std::move(recorded));
 }

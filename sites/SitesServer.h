@@ -29,6 +29,7 @@ class SitesServer {
         std::string Query;  // the raw query text after "?", "" when none
         std::vector<std::pair<std::string, std::string>> Headers;  // as received, in order
         std::string Body;                                          // the raw body
+        int RemotePort = 0;  // the client's side of the connection it came on
 
         std::string Header(const std::string& name) const;  // "" when absent; case ignored
         bool HasHeader(const std::string& name) const;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QUrl>
@@ -230,6 +231,51 @@ TEST_F(HttpTaskTest, PostBodiesOnTheWire) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].Body, c.body) << c.fields.join('|').toStdString();
     }
+}
+
+// The client ends of connections to the loopback port still open, from the system's table.
+int OpenConnectionsTo(int port) {
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    int open = 0;
+    table.readLine();  // the heading
+    while (!table.atEnd()) {
+        // sl local_address rem_address st ...
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        if (fields.size() > 3 && fields[2].split(':').value(1).toInt(nullptr, 16) == port &&
+            fields[3] == "01") {
+            ++open;
+        }
+    }
+    return open;
+}
+
+// A post goes out on a connection of its own and closes it: it never rides on a connection that
+// might have died meanwhile, and a run of posts leaves no idle connections behind at the site.
+// GETs keep sharing theirs.
+TEST_F(HttpTaskTest, EachPostHasAConnectionOfItsOwn) {
+    int openAfter = -1;
+    RunTask([&](ProbeTask& task) {
+        for (int i = 0; i < 3; ++i) {
+            task.HttpGet(base + "/_fault/echo");
+            task.HttpPost(base + "/_fault/echo", {"n=1"});
+        }
+        task.HttpGet(base + "/_fault/echo");
+        openAfter = OpenConnectionsTo(server.Port());
+    });
+    EXPECT_EQ(openAfter, 1) << "only the GETs' connection stays open";
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 7u);
+    std::set<int> getPorts;
+    std::set<int> postPorts;
+    for (const auto& request : requests) {
+        (request.Method == "POST" ? postPorts : getPorts).insert(request.RemotePort);
+    }
+    EXPECT_EQ(getPorts.size(), 1u) << "the GETs share one kept-alive connection";
+    EXPECT_EQ(postPorts.size(), 3u);
+    EXPECT_FALSE(postPorts.count(*getPorts.begin())) << "no GET rides on a post's connection";
 }
 
 // A GET that failed transiently is tried again, up to the task's count; an answer that came,
