@@ -9,14 +9,39 @@
 
 namespace PostBody {
 
+namespace {
+
+// Whether no character but the word's own matches it when case is ignored: no letter with a
+// case (nor one that other characters fold to), no character with another case form, no
+// surrogate. Such a word (Chinese, digits, punctuation) is found by the plain search, which is
+// several times faster than the case-folding one.
+bool Caseless(const QString& word) {
+    for (const QChar c : word) {
+        const QChar::Category category = c.category();
+        if (c.isSurrogate() || category == QChar::Letter_Uppercase ||
+            category == QChar::Letter_Lowercase || category == QChar::Letter_Titlecase ||
+            c.toLower() != c || c.toUpper() != c || c.toCaseFolded() != c) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 QString ReplaceEvery(const QString& text, const QString& word, const QString& replacement) {
     if (word.isEmpty()) {
         return text;
     }
+    const Qt::CaseSensitivity sensitivity =
+        Caseless(word) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    qsizetype at = text.indexOf(word, 0, sensitivity);
+    if (at < 0) {
+        return text;
+    }
     QString out;
     qsizetype from = 0;
-    for (qsizetype at; (at = text.indexOf(word, from, Qt::CaseInsensitive)) >= 0;
-         from = at + word.size()) {
+    for (; at >= 0; from = at + word.size(), at = text.indexOf(word, from, sensitivity)) {
         out += QStringView(text).mid(from, at - from);
         out += replacement;
     }

@@ -231,6 +231,39 @@ TEST(PostBodyTest, ReplaceEveryNeverLooksInsideWhatItPutIn) {
     EXPECT_EQ(PostBody::ReplaceEvery("ÄBÄ", "ä", "e"), "eBe");
 }
 
+// Ignoring case finds exactly what it found before, whether or not the word has letters with a
+// case: Chinese and digits only as written, letters and letter-like symbols in either case.
+TEST(PostBodyTest, ReplaceEveryIgnoresCaseExactlyAsBefore) {
+    struct Case {
+        const char* text;
+        const char* word;
+        const char* expected;
+    } cases[] = {
+        {"看电影，电影院", "电影", "看X，X院"},
+        {"2026年12月", "12", "2026年X月"},
+        {"ẞ and ß", "ß", "X and X"},  // the capital sharp s folds to the small one
+        {"Ⓐ ⓐ", "ⓐ", "X X"},          // circled letters have a case too
+        {"ΣΑΣ σας", "σ", "XΑX XαX"},  // the final sigma does not fold to σ
+        {"𐐀𐐨", "𐐨", "XX"},            // a letter with a case outside the first plane
+        {"K k", "k", "X X"},          // the Kelvin sign folds to k
+        {"电影Movie电影", "电影movie", "X电影"},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString word = QString::fromUtf8(c.word);
+        // What the case-folding search alone finds, as the reference.
+        QString reference;
+        qsizetype from = 0;
+        for (qsizetype at; (at = text.indexOf(word, from, Qt::CaseInsensitive)) >= 0;
+             from = at + word.size()) {
+            reference += text.mid(from, at - from) + "X";
+        }
+        reference += text.mid(from);
+        EXPECT_EQ(PostBody::ReplaceEvery(text, word, "X"), reference) << c.text;
+        EXPECT_EQ(reference, QString::fromUtf8(c.expected)) << c.text;
+    }
+}
+
 TEST(PostBodyTest, TrimmedDropsControlCharactersAndBlanksAtBothEnds) {
     EXPECT_EQ(PostBody::Trimmed(QString("\r\n\t a\r\nb \x01\r\n")), "a\r\nb");
     EXPECT_EQ(PostBody::Trimmed(" \r\n"), "");
