@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kProducts = 50000;
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 
 // Only what a list load needs of the window: its events are handled between batches.
 class QuietWindow : public TWindow {
