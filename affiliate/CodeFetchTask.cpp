@@ -61,7 +61,7 @@ void TCodeFetchTask::Process() {
         return;
     }
     if (Response.trimmed().isEmpty()) {
-        Hand(report);
+        HandLast(std::move(report));
         return;
     }
     QString link;
@@ -69,7 +69,7 @@ void TCodeFetchTask::Process() {
         link = LinkOf(Response, Job.IsShop);
     } catch (const TPatternError&) {
         // A page the pattern gives up on was not read: the product waits for the next run.
-        Hand(report);
+        HandLast(std::move(report));
         return;
     }
     Response.clear();
@@ -94,12 +94,12 @@ void TCodeFetchTask::Process() {
         } catch (const std::exception& e) {
             report.Outcome = TOutcome::Unstored;
             report.Reason = QString::fromUtf8(e.what());
-            Hand(report);
+            HandLast(std::move(report));
             return;
         }
     }
     report.Outcome = TOutcome::Fetched;
     report.Link = link;
     report.Block = block;
-    Hand(report);
+    HandLast(std::move(report));
 }

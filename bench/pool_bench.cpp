@@ -26,7 +26,7 @@ class FetchTask : public TJob<QString, TNoSettings, qint64> {
   protected:
     void Process() override {
         HttpGet(Job);
-        Hand(Response.size());
+        HandLast(Response.size());
     }
 };
 

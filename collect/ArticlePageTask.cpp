@@ -72,5 +72,5 @@ void TArticlePageTask::Process() {
         }
     }
     Response.clear();
-    Hand(report);
+    HandLast(std::move(report));
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "engine/OutsideHosts.h"
 
@@ -60,9 +61,29 @@ Slist MakeList(const QList<QByteArray>& lines) {
 
 }  // namespace
 
+namespace {
+
+// The handle of the last client freed on this thread, for the next one: making a handle costs
+// more than a short request. It keeps nothing of its last client but what libcurl keeps across
+// a reset (its TLS sessions); its cookies are erased before it is kept.
+struct TSpareHandle {
+    ~TSpareHandle() {
+        if (Easy != nullptr) {
+            curl_easy_cleanup(Easy);
+        }
+    }
+    CURL* Easy = nullptr;
+};
+thread_local TSpareHandle tSpare;
+
+}  // namespace
+
 THttpClient::THttpClient() {
     GlobalInit();
-    m_easy = curl_easy_init();
+    m_easy = std::exchange(tSpare.Easy, nullptr);
+    if (m_easy == nullptr) {
+        m_easy = curl_easy_init();
+    }
     curl_easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
     // Without these a page could send the client to file:, ftp:, gopher: and other schemes.
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -72,7 +93,13 @@ THttpClient::THttpClient() {
 }
 
 THttpClient::~THttpClient() {
-    curl_easy_cleanup(m_easy);
+    if (tSpare.Easy != nullptr || m_easy == nullptr) {
+        curl_easy_cleanup(m_easy);
+        return;
+    }
+    curl_easy_setopt(m_easy, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_reset(m_easy);
+    tSpare.Easy = m_easy;
 }
 
 const QList<QByteArray>& THttpClient::FixedHeaders() {

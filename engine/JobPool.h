@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/HTTPtask.h"
@@ -16,7 +17,9 @@ struct TNoSettings {};
 // thread. A job names its three types and writes Process.
 //
 // Report waits until the handler has run on the window thread, so one worker's reports arrive
-// in order and a report's texts travel whole: nothing a page holds can shift a field.
+// in order and a report's texts travel whole: nothing a page holds can shift a field. A job's
+// last report may go with its end instead (HandLast): the worker does not wait for the window
+// thread, which is told the report and the end at once.
 template <class RecordT, class SettingsT, class ReportT>
 class TJob : public THTTPtask {
   public:
@@ -56,6 +59,19 @@ class TJob : public THTTPtask {
             }
         });
     }
+    // The report is told on the window thread just before the worker's end; the job's code
+    // hands nothing after it.
+    void HandLast(Report report) { m_last = std::move(report); }
+
+    void Settle() override {
+        if (m_last && OnReport) {
+            OnReport(*m_last);
+        }
+        m_last.reset();
+    }
+
+  private:
+    std::optional<Report> m_last;
 };
 
 // The pool of one job: up to ThreadCount workers of Task, each given the next record, the

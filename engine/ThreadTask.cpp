@@ -191,6 +191,23 @@ int TThreadTask::Existing() {
     return gExisting;
 }
 
+// The termination notice on the window thread: the worker's last report, then its handler.
+void SettleAndNotify(TThreadTask* sender) {
+    if (!WindowThread::ShuttingDown()) {
+        try {
+            sender->Settle();
+        } catch (...) {
+            // A handler that failed on the last report fails nothing else, as on any other.
+        }
+    }
+    if (sender->OnTerminate) {
+        try {
+            sender->OnTerminate(sender);
+        } catch (...) {
+        }
+    }
+}
+
 namespace {
 
 // The end of a worker's life on its thread (or on the window thread when no thread could be
@@ -208,12 +225,7 @@ void Ended(std::shared_ptr<TThreadTask> running) {
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [running = std::move(running), sender]() mutable {
-            if (sender->OnTerminate) {
-                try {
-                    sender->OnTerminate(sender);
-                } catch (...) {
-                }
-            }
+            SettleAndNotify(sender);
             running.reset();
         },
         Qt::QueuedConnection);

@@ -61,11 +61,15 @@ class TThreadTask : public QObject {
     virtual void Abort() {}
 
   protected:
+    // On the window thread, as the termination notice arrives and before its handler runs: what
+    // the worker left to be told at its end. Not at the end of the program.
+    virtual void Settle() {}
     virtual void BeforeRun() {}
     virtual void Run() = 0;
     virtual void AfterRun() {}
 
   private:
+    friend void SettleAndNotify(TThreadTask* sender);
     void Execute();
     void MarkInactive();
 
