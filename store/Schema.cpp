@@ -315,9 +315,13 @@ bool Complete(const QSet<QString>& names) {
 }  // namespace
 
 void CreatePostgres(QSqlDatabase& db) {
-    if (PostgresComplete(Names(db))) {
+    const QSet<QString> found = Names(db);
+    if (PostgresComplete(found)) {
         return;
     }
+    // A store made by an earlier version lacks only indexes: whoever may create them adds them.
+    // The store works without them, only slower, so a user without the right goes on as before.
+    const bool tablesMade = found.contains(kPostgresLastTable);
     // Made whole or not at all: a user without the right to create tables leaves nothing behind.
     if (!db.transaction()) {
         throw StoreError(db.lastError().text());
@@ -337,6 +341,11 @@ void CreatePostgres(QSqlDatabase& db) {
         }
         if (!db.commit()) {
             throw StoreError(db.lastError().text());
+        }
+    } catch (const StoreError&) {
+        db.rollback();
+        if (!tablesMade) {
+            throw;
         }
     } catch (...) {
         db.rollback();

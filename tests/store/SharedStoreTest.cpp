@@ -154,6 +154,66 @@ TEST_F(SharedStore, AStoreThatCannotBeUsedIsToldAndNothingIsHalfMade) {
         << "a refused 'store use' keeps the folder's own store";
 }
 
+// A store made by an earlier version gets the indexes added since from the first user who may
+// create them; a user who may only read and write its rows works in it all the same.
+TEST_F(SharedStore, AnEarlierStoreWorksForAUserWhoCannotAddItsIndexes) {
+    const auto run = [this](const QString& user, const QStringList& statements) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "owner");
+        db.setHostName(target.Host);
+        db.setUserName(user);
+        db.setDatabaseName(target.Database);
+        ASSERT_TRUE(db.open());
+        for (const QString& statement : statements) {
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(statement)) << statement.toStdString();
+        }
+        db.close();
+    };
+    {
+        TStore owner(target);
+        Groups::Add(owner, "g");
+    }
+    TStore::CloseIdle();
+    run(target.User,
+        {"DROP INDEX IX_Aticles_GroupKey", "DROP INDEX IX_QAticles_GroupKey",
+         // Roles belong to the whole server: an earlier run may have made it.
+         "DO $$ BEGIN CREATE ROLE writer LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO writer",
+         "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO writer"});
+    QSqlDatabase::removeDatabase("owner");
+    StoreConnection::TAddress writer = target;
+    writer.User = "writer";
+    {
+        TStore store(writer);
+        EXPECT_EQ(Groups::All(store).size(), 1);
+        EXPECT_TRUE(Groups::Add(store, "h").has_value());
+    }
+    TStore::CloseIdle();
+    const auto indexes = [this] {
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "indexes");
+            db.setHostName(target.Host);
+            db.setUserName(target.User);
+            db.setDatabaseName(target.Database);
+            QSqlQuery query(db);
+            if (db.open() &&
+                query.exec("SELECT COUNT(*) FROM pg_indexes WHERE indexname LIKE '%groupkey'") &&
+                query.next()) {
+                count = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase("indexes");
+        return count;
+    };
+    EXPECT_EQ(indexes(), 0) << "the writer could not add them";
+    // The owner's next start: a program of its own, which has not seen the store yet.
+    const CliResult owner =
+        Cli({"--data-dir", folder.Path(), "--store", target.Text(), "group", "list"});
+    EXPECT_EQ(owner.code, 0) << owner.err.toStdString();
+    EXPECT_EQ(indexes(), 2) << "the owner's next start adds them";
+}
+
 // Two machines on one store, each with a data folder of its own: what one collects and fetches,
 // texts included, the other posts; neither keeps a side file.
 TEST_F(SharedStore, WhatOneMachineCollectsTheOtherPostsWithItsText) {
