@@ -93,7 +93,11 @@ THttpClient::THttpClient() {
 }
 
 THttpClient::~THttpClient() {
-    if (tSpare.Easy != nullptr || m_easy == nullptr) {
+    // A handle keeps things a reset does not clear: the host of a Host line it sent (which
+    // its cookies would then be filed under) and its TLS sessions (which would tie one worker
+    // to the next at the server). Only a handle that had neither is kept, and never one still
+    // in a transfer.
+    if (tSpare.Easy != nullptr || m_easy == nullptr || m_inRequest || m_keptState) {
         curl_easy_cleanup(m_easy);
         return;
     }
@@ -191,6 +195,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     QList<QByteArray> lines = FixedHeaders();
     lines << "Expect:";
     if (!request.Host.isEmpty()) {
+        m_keptState = true;
         lines << "Host: " + request.Host;
     }
     if (!request.Cookie.isEmpty()) {
@@ -290,6 +295,12 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         m_inRequest = false;
     }
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.Status);
+    // A redirect may have led to https, whose sessions the handle keeps.
+    const char* scheme = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme);
+    if (scheme != nullptr && qstricmp(scheme, "http") != 0) {
+        m_keptState = true;
+    }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
 

@@ -99,4 +99,7 @@ class THttpClient {
     QList<QByteArray> m_headers;
     qint64 m_lastDataMs = 0;
     QByteArray m_cookieLine;  // the last explicit cookie text's header line
+    // A request sent a Host line or went to another scheme than plain http: the handle holds
+    // what a reset does not clear, and is not kept for the next client.
+    bool m_keptState = false;
 };

@@ -314,6 +314,19 @@ bool Complete(const QSet<QString>& names) {
 
 }  // namespace
 
+namespace {
+
+// Only the owner of a table may index it: others need not queue for the schema lock to fail.
+bool OwnsTables(QSqlDatabase& db) {
+    QSqlQuery owner(db);
+    return owner.exec(
+               "SELECT pg_has_role(tableowner, 'USAGE') FROM pg_tables WHERE schemaname = "
+               "current_schema() AND tablename = 'q_aticles'") &&
+           owner.next() && owner.value(0).toBool();
+}
+
+}  // namespace
+
 void CreatePostgres(QSqlDatabase& db) {
     const QSet<QString> found = Names(db);
     if (PostgresComplete(found)) {
@@ -322,6 +335,9 @@ void CreatePostgres(QSqlDatabase& db) {
     // A store made by an earlier version lacks only indexes: whoever may create them adds them.
     // The store works without them, only slower, so a user without the right goes on as before.
     const bool tablesMade = found.contains(kPostgresLastTable);
+    if (tablesMade && !OwnsTables(db)) {
+        return;
+    }
     // Made whole or not at all: a user without the right to create tables leaves nothing behind.
     if (!db.transaction()) {
         throw StoreError(db.lastError().text());

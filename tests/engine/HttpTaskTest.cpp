@@ -18,6 +18,7 @@
 
 #include "engine/Gbk.h"
 #include "engine/HTTPtask.h"
+#include "engine/HttpClient.h"
 #include "engine/OutsideHosts.h"
 #include "engine/ThreadPool.h"
 #include "sites/SitesServer.h"
@@ -361,6 +362,36 @@ TEST_F(HttpTaskTest, AnExplicitCookieTextReplacesTheCollectedCookies) {
         seen.push_back(task.Response);
     });
     EXPECT_EQ(seen, std::vector<QString>({"a=1", "x=9", "x=9"}));
+}
+
+// A thread keeps the HTTP handle of its last client for its next one; nothing of the last one
+// goes with it. Here the first client sent a Host line, which libcurl would otherwise go on
+// filing the next client's cookies under, sending them to every host.
+TEST_F(HttpTaskTest, TheNextClientOnAThreadInheritsNothing) {
+    ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(server.HostPort())));
+    struct Case {
+        const char* name;
+        QByteArray host;
+    } cases[] = {{"after a Host line", "alice.blog.163.com"}, {"after a plain request", ""}};
+    for (const Case& c : cases) {
+        {
+            THttpClient first;
+            THttpClient::Request request;
+            request.Url = "http://www.alimama.com/_fault/setcookie?old=1";
+            request.Host = c.host;
+            first.Perform(request);
+        }
+        THttpClient next;
+        THttpClient::Request request;
+        request.Url = "http://www.alimama.com/_fault/setcookie?a=1";
+        ASSERT_TRUE(next.Perform(request).Ok) << c.name;
+        request.Url = "http://item.taobao.com/_fault/cookies";
+        const THttpClient::Result other = next.Perform(request);
+        ASSERT_TRUE(other.Ok) << c.name;
+        EXPECT_EQ(other.Body, "") << c.name << ": a host-only cookie went to another host";
+        request.Url = "http://www.alimama.com/_fault/cookies";
+        EXPECT_EQ(next.Perform(request).Body, "a=1") << c.name;
+    }
 }
 
 TEST_F(HttpTaskTest, CookiesDoNotCrossWorkers) {

@@ -243,7 +243,7 @@ TEST(PostBodyTest, ReplaceEveryIgnoresCaseExactlyAsBefore) {
         {"2026年12月", "12", "2026年X月"},
         {"ẞ and ß", "ß", "X and X"},  // the capital sharp s folds to the small one
         {"Ⓐ ⓐ", "ⓐ", "X X"},          // circled letters have a case too
-        {"ΣΑΣ σας", "σ", "XΑX XαX"},  // the final sigma does not fold to σ
+        {"ΣΑΣ σας", "σ", "XΑX XαX"},  // the final sigma folds to σ too
         {"𐐀𐐨", "𐐨", "XX"},            // a letter with a case outside the first plane
         {"K k", "k", "X X"},          // the Kelvin sign folds to k
         {"电影Movie电影", "电影movie", "X电影"},
