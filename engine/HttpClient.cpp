@@ -59,10 +59,6 @@ Slist MakeList(const QList<QByteArray>& lines) {
     return Slist(list);
 }
 
-}  // namespace
-
-namespace {
-
 // The handle of the last client freed on this thread, for the next one: making a handle costs
 // more than a short request. It keeps nothing of its last client but what libcurl keeps across
 // a reset (its TLS sessions); its cookies are erased before it is kept.

@@ -10,8 +10,6 @@
 #include "store/PostingMarks.h"
 #include "store/Store.h"
 
-namespace {}  // namespace
-
 void TPostingTask::Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded) {
     Hand(TPostReport{step, Job.BlogUserName, text, success, recorded});
 }

@@ -312,10 +312,6 @@ bool Complete(const QSet<QString>& names) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Only the owner of a table may index it: others need not queue for the schema lock to fail.
 bool OwnsTables(QSqlDatabase& db) {
     QSqlQuery owner(db);

@@ -57,21 +57,19 @@ QString Find(TStore& store, TKind kind, qint64 id) {
 
 QHash<qint64, QString> FindAll(TStore& store, TKind kind, const QList<qint64>& ids) {
     QHash<qint64, QString> texts;
-    for (const qint64 id : ids) {
-        texts.insert(id, QString());
-    }
     if (!store.Postgres()) {
         for (const qint64 id : ids) {
-            texts[id] = TextFile::ReadIfExists(Path(kind, id));
+            texts.insert(id, Find(store, kind, id));
         }
-        return texts;
-    }
-    if (ids.isEmpty()) {
         return texts;
     }
     QStringList keys;
     for (const qint64 id : ids) {
+        texts.insert(id, QString());
         keys << QString::number(id);
+    }
+    if (ids.isEmpty()) {
+        return texts;
     }
     TStatement q(store, Sql::kTexts);
     q.Bind("Kind", KindName(kind)).Bind("Ids", "{" + keys.join(',') + "}").Open();
