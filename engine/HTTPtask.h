@@ -14,7 +14,6 @@
 // leaves Response empty). Process is the job; Abort (window thread) fails the open request and
 // every later one.
 class THTTPtask : public TThreadTask {
-    Q_OBJECT
   public:
     // The decoded body of the last request.
     QString Response;

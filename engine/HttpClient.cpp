@@ -69,6 +69,7 @@ struct TSpareHandle {
         }
     }
     CURL* Easy = nullptr;
+    bool CookieStoreOn = false;
 };
 thread_local TSpareHandle tSpare;
 
@@ -77,15 +78,15 @@ thread_local TSpareHandle tSpare;
 THttpClient::THttpClient() {
     GlobalInit();
     m_easy = std::exchange(tSpare.Easy, nullptr);
+    m_cookieStoreOn = std::exchange(tSpare.CookieStoreOn, false);
     if (m_easy == nullptr) {
         m_easy = curl_easy_init();
+        m_cookieStoreOn = false;
     }
     curl_easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
     // Without these a page could send the client to file:, ftp:, gopher: and other schemes.
     curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // An empty cookie file switches the in-memory cookie store on.
-    curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
 }
 
 THttpClient::~THttpClient() {
@@ -100,6 +101,7 @@ THttpClient::~THttpClient() {
     curl_easy_setopt(m_easy, CURLOPT_COOKIELIST, "ALL");
     curl_easy_reset(m_easy);
     tSpare.Easy = m_easy;
+    tSpare.CookieStoreOn = m_cookieStoreOn;
 }
 
 const QList<QByteArray>& THttpClient::FixedHeaders() {
@@ -247,6 +249,13 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     // The request's time bounds are kept here rather than by libcurl, which stops a few
     // milliseconds early on its own clock.
     const QDeadlineTimer whole(qint64{request.ReadTimeoutMs} * kWholeRequestFactor);
+    if (!m_cookieStoreOn) {
+        // An empty cookie file switches the in-memory cookie store on, which a reset keeps.
+        // libcurl reads the file at the next transfer and holds its name until then, so it is
+        // named just before the first one: a handle that never transfers would lose the name.
+        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+        m_cookieStoreOn = true;
+    }
     TouchData();
     curl_multi_add_handle(m_multi, easy);
     bool failed = false;

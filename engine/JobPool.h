@@ -75,7 +75,9 @@ class TJob : public THTTPtask {
 };
 
 // The pool of one job: up to ThreadCount workers of Task, each given the next record, the
-// shared settings, the read time-out and the report handler. Window thread only.
+// shared settings, the read time-out and the report handlers. Set up on the window thread
+// before Start; from then on the workers' threads read the settings and handlers to prepare
+// the next workers, so they stay as they are.
 template <class Task>
 class TJobPool : public TThreadPool {
   public:
@@ -86,6 +88,7 @@ class TJobPool : public TThreadPool {
     TJobPool() {
         WorkerClass = [] { return std::make_unique<Task>(); };
     }
+    ~TJobPool() override { Detach(); }
 
     Settings Shared;
     int ReadTimeout = 50000;
@@ -97,8 +100,8 @@ class TJobPool : public TThreadPool {
     void Add(Record record) { AddTask(m_next++, std::make_unique<TPayload>(std::move(record))); }
 
   protected:
-    void PrepareWorker(int slot, TTaskRecord& record) override {
-        auto* worker = static_cast<Task*>(WorkerAt(slot));
+    void PrepareWorker(TThreadTask& created, TTaskRecord& record) override {
+        auto* worker = static_cast<Task*>(&created);
         worker->ReadTimeout = ReadTimeout;
         worker->Retries = Retries;
         worker->Shared = Shared;

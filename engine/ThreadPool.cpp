@@ -1,31 +1,48 @@
 #include "engine/ThreadPool.h"
 
-TThreadPool::TThreadPool() : m_running(std::make_shared<TRunningList>()) {}
+#include <QCoreApplication>
+
+TThreadPool::TThreadPool() : m_state(std::make_shared<TPoolState>()) {
+    m_state->Pool = this;
+}
 
 TThreadPool::~TThreadPool() {
+    Detach();
+}
+
+void TThreadPool::Detach() {
+    std::list<TTaskRecord> dropped;
     {
-        std::lock_guard<std::mutex> lock(m_tasksLock);
-        while (!m_tasks.empty()) {
-            m_tasks.pop_back();
-        }
+        std::lock_guard<std::mutex> lock(m_state->Lock);
+        // Workers still running take nothing more and find no pool to tell.
+        m_state->Pool = nullptr;
+        m_state->Stopped = true;
+        dropped.swap(m_state->Tasks);
+        m_state->Entries.clear();
     }
-    std::lock_guard<std::mutex> lock(m_running->Lock);
-    m_running->Entries.clear();
+    while (!dropped.empty()) {
+        dropped.pop_back();
+    }
 }
 
 void TThreadPool::AddTask(int id, std::unique_ptr<TTaskPayload> data) {
-    std::lock_guard<std::mutex> lock(m_tasksLock);
-    m_tasks.push_back(TTaskRecord{id, std::move(data)});
+    std::lock_guard<std::mutex> lock(m_state->Lock);
+    m_state->Tasks.push_back(TTaskRecord{id, std::move(data)});
+}
+
+bool TThreadPool::AllDispatched() const {
+    std::lock_guard<std::mutex> lock(m_state->Lock);
+    return m_state->AllDispatched;
 }
 
 int TThreadPool::QueuedCount() {
-    std::lock_guard<std::mutex> lock(m_tasksLock);
-    return static_cast<int>(m_tasks.size());
+    std::lock_guard<std::mutex> lock(m_state->Lock);
+    return static_cast<int>(m_state->Tasks.size());
 }
 
 int TThreadPool::RunningCount() {
-    std::lock_guard<std::mutex> lock(m_running->Lock);
-    return static_cast<int>(m_running->Entries.size());
+    std::lock_guard<std::mutex> lock(m_state->Lock);
+    return static_cast<int>(m_state->Entries.size());
 }
 
 void TThreadPool::Start() {
@@ -36,98 +53,119 @@ void TThreadPool::Start() {
 
 void TThreadPool::StartWorkers() {
     {
-        std::lock_guard<std::mutex> lock(m_tasksLock);
-        const int queued = static_cast<int>(m_tasks.size());
+        std::lock_guard<std::mutex> lock(m_state->Lock);
+        const int queued = static_cast<int>(m_state->Tasks.size());
         if (queued < ThreadCount) {
             ThreadCount = queued;
         }
+        m_state->Slots.assign(static_cast<size_t>(ThreadCount), nullptr);
     }
-    m_workers.assign(static_cast<size_t>(ThreadCount), nullptr);
     for (int slot = 0; slot < ThreadCount; ++slot) {
         Dispatch(slot);
     }
 }
 
-std::unique_ptr<TThreadTask> TThreadPool::CreateWorker(int slot) {
-    std::unique_ptr<TThreadTask> worker = WorkerClass();
-    m_workers[static_cast<size_t>(slot)] = worker.get();
-    return worker;
-}
-
-TThreadTask* TThreadPool::WorkerAt(int slot) const {
-    return m_workers[static_cast<size_t>(slot)].data();
-}
-
-void TThreadPool::Dispatch(int slot) {
-    std::lock_guard<std::mutex> tasksLock(m_tasksLock);
-    if (m_tasks.empty()) {
-        return;
+std::unique_ptr<TThreadTask> TThreadPool::TakeNext(int slot) {
+    TPoolState& state = *m_state;
+    if (state.Stopped || state.Tasks.empty()) {
+        return nullptr;
     }
-    TTaskRecord& record = m_tasks.back();
-    std::unique_ptr<TThreadTask> created = CreateWorker(slot);
-    TThreadTask* worker = created.get();
+    TTaskRecord& record = state.Tasks.back();
+    std::unique_ptr<TThreadTask> worker = WorkerClass();
     worker->Slot = slot;
     worker->TaskId = record.Id;
-    worker->RunningList = m_running;
-    QPointer<TThreadPool> pool(this);
-    worker->OnTerminate = [pool](TThreadTask* sender) {
-        if (pool) {
+    worker->RunningList = m_state;
+    worker->OnTerminate = [state = m_state](TThreadTask* sender) {
+        TThreadPool* pool = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(state->Lock);
+            pool = state->Pool;
+        }
+        // The pool is freed on this thread alone, so it cannot go between here and the call.
+        if (pool != nullptr) {
             pool->WorkerDone(sender);
         }
     };
-    PrepareWorker(slot, record);
-    const int id = record.Id;
-    m_tasks.pop_back();
-    if (m_tasks.empty()) {
-        m_allDispatched = true;
+    worker->NextWorker = [state = m_state, slot] { return TakeNext(state, slot); };
+    PrepareWorker(*worker, record);
+    state.Tasks.pop_back();
+    if (state.Tasks.empty()) {
+        state.AllDispatched = true;
     }
-    {
-        std::lock_guard<std::mutex> runningLock(m_running->Lock);
-        m_running->Entries.push_back(TRunningEntry{worker->Handle, true, slot, id});
-    }
-    TThreadTask::Resume(std::move(created));
+    state.Entries.push_back(TRunningEntry{worker->Handle, true, slot, worker->TaskId});
+    state.Slots[static_cast<size_t>(slot)] = worker.get();
+    return worker;
 }
 
-void TThreadPool::WorkerDone(TThreadTask*) {
+std::unique_ptr<TThreadTask> TThreadPool::TakeNext(const std::shared_ptr<TPoolState>& state,
+                                                   int slot) {
+    std::lock_guard<std::mutex> lock(state->Lock);
+    return state->Pool != nullptr ? state->Pool->TakeNext(slot) : nullptr;
+}
+
+void TThreadPool::Dispatch(int slot) {
+    std::unique_ptr<TThreadTask> worker;
+    {
+        std::lock_guard<std::mutex> lock(m_state->Lock);
+        worker = TakeNext(slot);
+    }
+    if (worker) {
+        TThreadTask::Resume(std::move(worker));
+    }
+}
+
+void TThreadPool::WorkerDone(TThreadTask* sender) {
     if (OnWorkerEnded) {
         OnWorkerEnded(this);
     }
+    bool refill = false;
     int slot = -1;
     {
-        std::lock_guard<std::mutex> lock(m_running->Lock);
-        auto& entries = m_running->Entries;
-        for (auto it = entries.begin(); it != entries.end(); ++it) {
-            if (!it->Active) {
+        std::lock_guard<std::mutex> lock(m_state->Lock);
+        TPoolState& state = *m_state;
+        for (auto it = state.Entries.begin(); it != state.Entries.end(); ++it) {
+            if (it->Thread == sender->Handle) {
                 slot = it->Slot;
-                entries.erase(it);
-                if (ThreadCount > 1 ? entries.empty()
-                                    : (ThreadCount == 1 && (m_allDispatched || m_stopped))) {
-                    m_finished = true;
-                }
-                if (slot >= 0 && static_cast<size_t>(slot) < m_workers.size()) {
-                    m_workers[static_cast<size_t>(slot)] = nullptr;
-                }
+                state.Entries.erase(it);
                 break;
             }
         }
+        if (slot < 0) {
+            return;
+        }
+        TThreadTask*& current = state.Slots[static_cast<size_t>(slot)];
+        if (current == sender) {
+            current = nullptr;
+        }
+        // The slot was not handed on (the queue ran out, Stop came, or the worker's thread
+        // could not take the record): it is refilled here when records wait.
+        refill = current == nullptr && !state.Stopped && !state.Tasks.empty();
+        m_finished = !refill && state.Entries.empty() && (state.Stopped || state.Tasks.empty());
     }
     if (m_finished) {
         // The handler may free this pool: it is the pool's last act.
-        const PoolEvent event = m_stopped ? OnTerminated : (m_allDispatched ? OnFinished : nullptr);
+        const PoolEvent event = m_stopped ? OnTerminated : OnFinished;
         if (event) {
             event(this);
         }
         return;
     }
-    if (slot >= 0 && !m_stopped) {
+    if (refill) {
         Dispatch(slot);
     }
 }
 
 void TThreadPool::Stop() {
     m_stopped = true;
-    for (const QPointer<TThreadTask>& worker : m_workers) {
-        if (!worker) {
+    std::vector<TThreadTask*> running;
+    {
+        std::lock_guard<std::mutex> lock(m_state->Lock);
+        m_state->Stopped = true;
+        running = m_state->Slots;
+    }
+    // No worker is freed meanwhile: that happens on this thread, in the termination notices.
+    for (TThreadTask* worker : running) {
+        if (worker == nullptr) {
             continue;
         }
         try {

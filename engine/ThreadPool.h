@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <list>
 #include <memory>
@@ -21,11 +20,28 @@ struct TTaskRecord {
     std::unique_ptr<TTaskPayload> Data;
 };
 
+class TThreadPool;
+
+// What a pool shares with its workers' threads, always under Lock: the queue, the running list,
+// the worker in each slot, and whether records are still taken out. It outlives the pool while
+// workers hold it; Pool is null once the pool is freed.
+struct TPoolState : TRunningList {
+    std::list<TTaskRecord> Tasks;
+    // The slot's current worker; cleared on the window thread before that worker is freed.
+    std::vector<TThreadTask*> Slots;
+    TThreadPool* Pool = nullptr;
+    bool Stopped = false;
+    bool AllDispatched = false;
+};
+
 // A batch of task records run on up to ThreadCount workers at once, the last queued record
 // first; each ended worker's slot gets the next record, and the run ends with OnFinished, or
-// with OnTerminated after Stop. Everything here runs on the window thread; workers only clear
-// their running entry (under the running list's lock) and send their termination notice.
-// The queue's lock is always taken before the running list's lock, never the other way.
+// with OnTerminated after Stop. The pool lives on the window thread, where its events run and
+// where it starts its first workers. A worker whose run has ended takes its slot's next record
+// on its own thread (through the shared state's lock, with the pool's PrepareWorker, which
+// therefore reads only what does not change once the pool has started); the window thread
+// refills a slot only when that could not happen. A derived pool's destructor calls Detach
+// first, so that no worker thread prepares a worker in a pool half freed.
 class TThreadPool : public QObject {
     Q_OBJECT
   public:
@@ -38,10 +54,10 @@ class TThreadPool : public QObject {
     void AddTask(int id, std::unique_ptr<TTaskPayload> data);
     void Start();
     void Stop();
-    // The termination notice of a worker; settles the first inactive running entry.
+    // The termination notice of a worker: settles its running entry.
     void WorkerDone(TThreadTask* sender);
 
-    // Creates a worker of the pool's class, suspended.
+    // Creates a worker of the pool's class, suspended; called on any of the pool's threads.
     WorkerFactory WorkerClass;
     int ThreadCount = 1;
     PoolEvent OnTerminated;
@@ -49,30 +65,31 @@ class TThreadPool : public QObject {
     // A worker's run has ended (its record done or cut); runs before the slot is settled.
     PoolEvent OnWorkerEnded;
 
-    bool AllDispatched() const { return m_allDispatched; }
+    bool AllDispatched() const;
     bool Finished() const { return m_finished; }
     bool Stopped() const { return m_stopped; }
     int QueuedCount();
     int RunningCount();
 
   protected:
-    // Copies the settings and the record's payload into the worker just created in slot.
-    virtual void PrepareWorker(int slot, TTaskRecord& record) = 0;
-    // Creates a worker of WorkerClass, suspended, and puts it into the slot.
-    virtual std::unique_ptr<TThreadTask> CreateWorker(int slot);
-
-    TThreadTask* WorkerAt(int slot) const;
+    // Copies the settings and the record's payload into the worker just created for it. Runs
+    // under the shared state's lock, on the window thread or on the thread of the slot's
+    // previous worker.
+    virtual void PrepareWorker(TThreadTask& worker, TTaskRecord& record) = 0;
+    // Workers still running take no further record and tell this pool nothing more; the
+    // queued records are freed. Waits for a worker being prepared.
+    void Detach();
 
   private:
     void StartWorkers();
     void Dispatch(int slot);
+    // The slot's next worker, made from the last queued record, listed and running-entered;
+    // null when nothing is to be taken. Under the state's lock.
+    std::unique_ptr<TThreadTask> TakeNext(int slot);
+    static std::unique_ptr<TThreadTask> TakeNext(const std::shared_ptr<TPoolState>& state,
+                                                 int slot);
 
-    bool m_allDispatched = false;
     bool m_finished = false;
     bool m_stopped = false;
-    // A freed worker reads as an empty slot, so Stop never reaches a worker that is gone.
-    std::vector<QPointer<TThreadTask>> m_workers;
-    std::shared_ptr<TRunningList> m_running;
-    std::mutex m_tasksLock;
-    std::list<TTaskRecord> m_tasks;
+    const std::shared_ptr<TPoolState> m_state;
 };

@@ -231,24 +231,45 @@ void Ended(std::shared_ptr<TThreadTask> running) {
         Qt::QueuedConnection);
 }
 
+void Enlist(TThreadTask* worker) {
+    std::lock_guard<std::mutex> lock(Live().Lock);
+    Live().Workers.insert(worker);
+}
+
 }  // namespace
+
+// The worker's thread body: the worker's run, then the run of each worker its slot hands on to
+// this thread. The next worker is taken before the ended one's notice is sent, so the window
+// thread never finds the slot empty while records wait.
+void RunOnThisThread(std::shared_ptr<TThreadTask> running) {
+    while (running) {
+        std::unique_ptr<TThreadTask> next;
+        if (!WindowThread::ShuttingDown()) {
+            running->Execute();
+            if (running->NextWorker && !WindowThread::ShuttingDown()) {
+                try {
+                    next = running->NextWorker();
+                } catch (...) {
+                    // No worker to be had here: the window thread refills the slot instead.
+                }
+            }
+        } else {
+            running->MarkInactive();
+        }
+        Ended(std::move(running));
+        if (next) {
+            running = std::shared_ptr<TThreadTask>(std::move(next));
+            // Listed before it can run, so the end of the program reaches it (see above).
+            Enlist(running.get());
+        }
+    }
+}
 
 void TThreadTask::Resume(std::unique_ptr<TThreadTask> worker) {
     std::shared_ptr<TThreadTask> self(std::move(worker));
-    {
-        std::lock_guard<std::mutex> lock(Live().Lock);
-        Live().Workers.insert(self.get());
-    }
+    Enlist(self.get());
     try {
-        WorkerThreads().Start([self]() mutable {
-            std::shared_ptr<TThreadTask> running = std::move(self);
-            if (!WindowThread::ShuttingDown()) {
-                running->Execute();
-            } else {
-                running->MarkInactive();
-            }
-            Ended(std::move(running));
-        });
+        WorkerThreads().Start([self]() mutable { RunOnThisThread(std::move(self)); });
     } catch (...) {
         // No thread could be made: the worker ends without running, as at shutdown.
         self->MarkInactive();

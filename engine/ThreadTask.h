@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include <QtGlobal>
 #include <atomic>
 #include <functional>
 #include <list>
@@ -26,14 +25,17 @@ struct TRunningList {
 
 // A worker: runs one task record on a thread of its own and then ends. Created suspended; the
 // pool sets its fields and resumes it. Its thread body runs BeforeRun, Run (exceptions dropped)
-// and AfterRun and clears its running entry's Active flag; then its termination notice runs on
-// the window thread and the worker is freed there. Threads come from a process-wide set that
-// keeps ended threads for the next workers, so a worker costs no thread creation.
-class TThreadTask : public QObject {
-    Q_OBJECT
+// and AfterRun and clears its running entry's Active flag; then it asks for the worker that
+// takes its slot next (NextWorker), which runs on the same thread right after it, so a record
+// waits for no other thread. Each ended worker's termination notice runs on the window thread,
+// in the order they ended, and the worker is freed there. Threads come from a process-wide set
+// that keeps ended threads for the next workers, so a worker costs no thread creation.
+class TThreadTask {
   public:
     TThreadTask();
-    ~TThreadTask() override;
+    virtual ~TThreadTask();
+    TThreadTask(const TThreadTask&) = delete;
+    TThreadTask& operator=(const TThreadTask&) = delete;
 
     std::shared_ptr<TRunningList> RunningList;
     int TaskId = -1;
@@ -43,6 +45,9 @@ class TThreadTask : public QObject {
     const quint64 Handle;
     // The termination notice handler; runs on the window thread once the run has ended.
     std::function<void(TThreadTask* sender)> OnTerminate;
+    // On the worker's thread once its run has ended and before its termination notice is sent:
+    // the worker that takes its slot next, created and prepared, or none.
+    std::function<std::unique_ptr<TThreadTask>()> NextWorker;
 
     // Starts a suspended worker, which from then on owns itself.
     static void Resume(std::unique_ptr<TThreadTask> worker);
@@ -70,6 +75,7 @@ class TThreadTask : public QObject {
 
   private:
     friend void SettleAndNotify(TThreadTask* sender);
+    friend void RunOnThisThread(std::shared_ptr<TThreadTask> worker);
     void Execute();
     void MarkInactive();
 

@@ -92,12 +92,13 @@ class ProbePool : public TThreadPool {
     ProbePool() {
         WorkerClass = [] { return std::make_unique<ProbeTask>(); };
     }
+    ~ProbePool() override { Detach(); }
 
   protected:
-    void PrepareWorker(int slot, TTaskRecord&) override {
-        auto* worker = static_cast<ProbeTask*>(WorkerAt(slot));
-        worker->ReadTimeout = ReadTimeout;
-        worker->Script = Script;
+    void PrepareWorker(TThreadTask& created, TTaskRecord&) override {
+        auto& worker = static_cast<ProbeTask&>(created);
+        worker.ReadTimeout = ReadTimeout;
+        worker.Script = Script;
     }
 };
 
