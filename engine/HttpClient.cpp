@@ -69,7 +69,6 @@ struct TSpareHandle {
         }
     }
     CURL* Easy = nullptr;
-    bool CookieStoreOn = false;
 };
 thread_local TSpareHandle tSpare;
 
@@ -78,10 +77,8 @@ thread_local TSpareHandle tSpare;
 THttpClient::THttpClient() {
     GlobalInit();
     m_easy = std::exchange(tSpare.Easy, nullptr);
-    m_cookieStoreOn = std::exchange(tSpare.CookieStoreOn, false);
     if (m_easy == nullptr) {
         m_easy = curl_easy_init();
-        m_cookieStoreOn = false;
     }
     curl_easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
     // Without these a page could send the client to file:, ftp:, gopher: and other schemes.
@@ -101,7 +98,6 @@ THttpClient::~THttpClient() {
     curl_easy_setopt(m_easy, CURLOPT_COOKIELIST, "ALL");
     curl_easy_reset(m_easy);
     tSpare.Easy = m_easy;
-    tSpare.CookieStoreOn = m_cookieStoreOn;
 }
 
 const QList<QByteArray>& THttpClient::FixedHeaders() {
@@ -167,7 +163,12 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
 
     CURL* easy = m_easy;
     const QByteArray url = request.Url.toUtf8();
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    if (curl_easy_setopt(easy, CURLOPT_URL, url.constData()) != CURLE_OK) {
+        // Refused by libcurl (longer than it takes, for one): nothing goes out, and nothing of
+        // an earlier request's address is used instead.
+        result.NotSent = true;
+        return result;
+    }
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -249,13 +250,10 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     // The request's time bounds are kept here rather than by libcurl, which stops a few
     // milliseconds early on its own clock.
     const QDeadlineTimer whole(qint64{request.ReadTimeoutMs} * kWholeRequestFactor);
-    if (!m_cookieStoreOn) {
-        // An empty cookie file switches the in-memory cookie store on, which a reset keeps.
-        // libcurl reads the file at the next transfer and holds its name until then, so it is
-        // named just before the first one: a handle that never transfers would lose the name.
-        curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-        m_cookieStoreOn = true;
-    }
+    // An empty cookie file switches the in-memory cookie store on, its cookies kept. libcurl
+    // holds the name until a transfer reads it, so it is named just before each one: a client
+    // that never transfers leaves no name behind to be lost with its handle.
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     TouchData();
     curl_multi_add_handle(m_multi, easy);
     bool failed = false;

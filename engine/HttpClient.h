@@ -102,6 +102,4 @@ class THttpClient {
     // A request sent a Host line or went to another scheme than plain http: the handle holds
     // what a reset does not clear, and is not kept for the next client.
     bool m_keptState = false;
-    // The handle's cookie store is on (a kept handle's is).
-    bool m_cookieStoreOn = false;
 };

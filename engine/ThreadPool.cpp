@@ -115,10 +115,29 @@ void TThreadPool::Dispatch(int slot) {
 }
 
 void TThreadPool::WorkerDone(TThreadTask* sender) {
+    if (m_finished) {
+        return;
+    }
+    {
+        // The worker is freed after this notice, whatever a handler below does: Stop must not
+        // find it in its slot then. Its running entry stays until the handler has run, so that
+        // no notice handled meanwhile ends the pool first.
+        std::lock_guard<std::mutex> lock(m_state->Lock);
+        std::vector<TThreadTask*>& bySlot = m_state->Slots;
+        const auto at = static_cast<size_t>(sender->Slot);
+        if (sender->Slot >= 0 && at < bySlot.size() && bySlot[at] == sender) {
+            bySlot[at] = nullptr;
+        }
+    }
     if (OnWorkerEnded) {
-        OnWorkerEnded(this);
+        try {
+            OnWorkerEnded(this);
+        } catch (...) {
+            // A handler's failure fails nothing else: the pool goes on to its end.
+        }
     }
     bool refill = false;
+    bool finished = false;
     int slot = -1;
     {
         std::lock_guard<std::mutex> lock(m_state->Lock);
@@ -133,16 +152,14 @@ void TThreadPool::WorkerDone(TThreadTask* sender) {
         if (slot < 0) {
             return;
         }
-        TThreadTask*& current = state.Slots[static_cast<size_t>(slot)];
-        if (current == sender) {
-            current = nullptr;
-        }
         // The slot was not handed on (the queue ran out, Stop came, or the worker's thread
         // could not take the record): it is refilled here when records wait.
-        refill = current == nullptr && !state.Stopped && !state.Tasks.empty();
-        m_finished = !refill && state.Entries.empty() && (state.Stopped || state.Tasks.empty());
+        refill = state.Slots[static_cast<size_t>(slot)] == nullptr && !state.Stopped &&
+                 !state.Tasks.empty();
+        finished = !refill && state.Entries.empty() && (state.Stopped || state.Tasks.empty());
     }
-    if (m_finished) {
+    if (finished) {
+        m_finished = true;
         // The handler may free this pool: it is the pool's last act.
         const PoolEvent event = m_stopped ? OnTerminated : OnFinished;
         if (event) {

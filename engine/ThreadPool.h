@@ -62,7 +62,8 @@ class TThreadPool : public QObject {
     int ThreadCount = 1;
     PoolEvent OnTerminated;
     PoolEvent OnFinished;
-    // A worker's run has ended (its record done or cut); runs before the slot is settled.
+    // A worker's run has ended (its record done or cut); runs before its running entry is
+    // settled (the slot refilled, or the pool's end). A failure of it is dropped.
     PoolEvent OnWorkerEnded;
 
     bool AllDispatched() const;

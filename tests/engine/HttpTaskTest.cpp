@@ -370,17 +370,31 @@ TEST_F(HttpTaskTest, AnExplicitCookieTextReplacesTheCollectedCookies) {
 // filing the next client's cookies under, sending them to every host.
 TEST_F(HttpTaskTest, TheNextClientOnAThreadInheritsNothing) {
     ASSERT_TRUE(OutsideHosts::SetRoute(QString::fromStdString(server.HostPort())));
+    // An address longer than libcurl takes fails before its transfer, where the cookie store
+    // would have been switched on.
+    const QString refused =
+        "http://www.alimama.com/_fault/setcookie?old=1&pad=" + QString(9 * 1000 * 1000, QChar('x'));
     struct Case {
         const char* name;
         QByteArray host;
-    } cases[] = {{"after a Host line", "alice.blog.163.com"}, {"after a plain request", ""}};
+        QString firstUrl;
+    } cases[] = {
+        {"after a Host line", "alice.blog.163.com",
+         "http://www.alimama.com/_fault/setcookie?old=1"},
+        {"after a plain request", "", "http://www.alimama.com/_fault/setcookie?old=1"},
+        {"after a refused address", "", refused},
+    };
     for (const Case& c : cases) {
         {
             THttpClient first;
             THttpClient::Request request;
-            request.Url = "http://www.alimama.com/_fault/setcookie?old=1";
+            request.Url = c.firstUrl;
             request.Host = c.host;
-            first.Perform(request);
+            const THttpClient::Result result = first.Perform(request);
+            if (c.firstUrl == refused) {
+                EXPECT_FALSE(result.Ok);
+                EXPECT_TRUE(result.NotSent) << "an address libcurl refuses sends nothing";
+            }
         }
         THttpClient next;
         THttpClient::Request request;
