@@ -45,7 +45,8 @@ TArticlePageReport::TResult TArticlePageTask::Classify(QString page, QString& te
         if (Texts::InStore()) {
             text = std::move(content).trimmed();
         } else {
-            TextFile::Write(TextFile::ArticlePath(Job.AId), std::move(content).trimmed());
+            // The run marks the article once its sync has put the file on disk.
+            TextFile::WriteUnsynced(TextFile::ArticlePath(Job.AId), std::move(content).trimmed());
         }
     }
     return result;

@@ -17,7 +17,7 @@ struct TArticlePageSettings {
 // What became of one article.
 struct TArticlePageReport {
     enum class TResult {
-        Stored,       // the text is in the article's file
+        Stored,       // the text is in the article's file (on disk after the run's next sync)
         Missing,      // the page was blank or held no text
         Affiliate,    // the page carries affiliate links of others
         Unreachable,  // the site could not be reached: the article waits for the next run

@@ -1,11 +1,16 @@
 #include "collect/CollectRun.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "collect/CollectTexts.h"
 #include "engine/FormBody.h"
 #include "engine/Gbk.h"
+#include "store/AppFolder.h"
 #include "store/Articles.h"
+#include "store/Statement.h"
 #include "store/StoreError.h"
 #include "store/TextFunctions.h"
 #include "store/Texts.h"
@@ -81,6 +86,11 @@ void TCollectRun::ContentPhase() {
         }
         content.Records.push_back({article.AId, std::move(article.ALink)});
     }
+    if (!Texts::InStore()) {
+        // Opened before any file of the phase is written, so that its syncs report a failure
+        // to write any of them back. A sync still under way keeps the one it began with.
+        m_folderSync = std::make_shared<TextFile::TFolderSync>(AppFolder::File("Aticles"));
+    }
     content.Settings = {CollectTexts::ContentPattern(), true};
     content.OnReport = [this](const TArticlePageReport& report) { OnArticlePage(report); };
     content.StartedLine = CollectTexts::kContentStarted;
@@ -153,9 +163,13 @@ void TCollectRun::OnArticlePage(const TArticlePageReport& report) {
                 Articles::ContentFailed(m_store, report.AId);
                 break;
             case TResult::Stored:
-                if (Texts::InStore()) {
-                    Texts::Save(m_store, Texts::TKind::Article, report.AId, report.Text);
+                if (!Texts::InStore()) {
+                    // Counted once its file is on disk.
+                    m_written.push_back(report.AId);
+                    PlanSync();
+                    return;
                 }
+                Texts::Save(m_store, Texts::TKind::Article, report.AId, report.Text);
                 Log(CollectTexts::kArticleStored + number);
                 Articles::ContentStored(m_store, report.AId);
                 stored = true;
@@ -166,6 +180,81 @@ void TCollectRun::OnArticlePage(const TArticlePageReport& report) {
         NotStored(CollectTexts::kArticleUnstored + number + Why(QString::fromUtf8(e.what())));
     }
     CountDone(stored);
+}
+
+void TCollectRun::PlanSync() {
+    if (m_syncing || m_written.empty()) {
+        return;
+    }
+    if (m_written.size() >= kSyncBatch) {
+        SyncWritten();
+        return;
+    }
+    if (m_syncPlanned) {
+        return;
+    }
+    // A sync commits the file system's journal, which holds up the workers' next files while
+    // it runs: the files of a short while go together.
+    m_syncPlanned = true;
+    QTimer::singleShot(kSyncWaitMs, QCoreApplication::instance(),
+                       [this, alive = std::weak_ptr<const int>(m_alive)] {
+                           if (alive.lock()) {
+                               m_syncPlanned = false;
+                               if (!m_syncing && !m_written.empty()) {
+                                   SyncWritten();
+                               }
+                           }
+                       });
+}
+
+void TCollectRun::SyncWritten() {
+    m_syncing = true;
+    QThreadPool::globalInstance()->start([this, sync = m_folderSync,
+                                          articles = std::exchange(m_written, {}),
+                                          alive = std::weak_ptr<const int>(m_alive)] {
+        const QString error = sync ? sync->Sync() : QString();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, articles, error, alive] {
+                if (alive.lock()) {
+                    Synced(articles, error);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TCollectRun::Synced(const std::vector<qint64>& articles, const QString& error) {
+    m_syncing = false;
+    QString failure = error;
+    if (failure.isEmpty()) {
+        // One commit for the batch; nothing is said stored before it has gone through.
+        try {
+            TTransaction marking(m_store, TTransaction::TMode::Immediate);
+            for (const qint64 article : articles) {
+                Articles::ContentStored(m_store, article);
+            }
+            marking.Commit();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    for (const qint64 article : articles) {
+        const QString number = QString::number(article);
+        if (failure.isEmpty()) {
+            Log(CollectTexts::kArticleStored + number);
+        } else {
+            // The file may not be on disk, or the mark was not stored: the article stays
+            // unmarked, and the next run takes it again.
+            NotStored(CollectTexts::kArticleUnstored + number + Why(failure));
+        }
+        CountDone(failure.isEmpty());
+    }
+    if (!m_written.empty()) {
+        PlanSync();
+    } else {
+        EndHeldPhase();
+    }
 }
 
 QString TCollectRun::ClosingLine(const QString& line) const {

@@ -27,6 +27,7 @@ void TRun::Pump() {
 }
 
 void TRun::Begin() {
+    m_heldEnd.reset();
     m_stopRequested = false;
     m_result = TRunResult{};
     m_progress = TRunProgress{};
@@ -78,6 +79,7 @@ void TRun::Attempt(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
+        m_heldEnd.reset();
         ReleasePool();
         EndProgress();
         // Nothing is left to stop while the message is shown.
@@ -97,6 +99,12 @@ void TRun::AdoptPool(std::unique_ptr<TThreadPool> pool, TPhaseEnding ending) {
 }
 
 void TRun::EndPhase(TPhaseEnd end) {
+    if (end != TPhaseEnd::Nothing && HoldsPhaseEnd()) {
+        // The finished pool stays until the phase ends.
+        m_heldEnd = end;
+        return;
+    }
+    m_heldEnd.reset();
     ReleasePool();
     const TPhaseEnding ending = std::move(m_ending);
     m_ending = {};
@@ -122,6 +130,12 @@ void TRun::EndPhase(TPhaseEnd end) {
                 End(TRunResult::TEnd::Done, ending.DoneLine);
             }
             return;
+    }
+}
+
+void TRun::EndHeldPhase() {
+    if (m_heldEnd) {
+        EndPhase(*m_heldEnd);
     }
 }
 

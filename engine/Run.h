@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,11 @@ class TRun : public QObject {
 
     // What the run says when Stop comes; anyRunning: this run or one it stops with it runs.
     virtual void OnStop(bool anyRunning) { (void)anyRunning; }
+    // The phase's workers have ended (all done, or stopped): true holds the phase's end while
+    // work of the run's own is still under way; the run calls EndHeldPhase once it is done.
+    virtual bool HoldsPhaseEnd() const { return false; }
+    // The held phase ends now, unless the run still holds it; nothing when none is held.
+    void EndHeldPhase();
     // The run's closing line as logged; a run may add what it counted.
     virtual QString ClosingLine(const QString& line) const { return line; }
     // A reason in the brackets of a log line, or nothing.
@@ -192,6 +198,7 @@ class TRun : public QObject {
     std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
     std::unique_ptr<TThreadPool> m_pool;
     TPhaseEnding m_ending;
+    std::optional<TPhaseEnd> m_heldEnd;
     std::vector<QPointer<TRun>> m_alsoStops;  // a run freed first reads as null
     bool m_running = false;                   // begun and still to be stopped
     bool m_open = false;                      // begun and not yet ended

@@ -4,6 +4,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "store/AppFolder.h"
 #include "store/StoreError.h"
@@ -74,6 +83,63 @@ void Write(const QString& path, QString text) {
     if (QFileInfo(path).size() != bytes.size()) {
         throw StoreError("无法写入 " + path + "：文件不完整");
     }
+}
+
+void WriteUnsynced(const QString& path, QString text) {
+#ifdef __linux__
+    // Created readable by its owner alone, before any byte is written.
+    QTemporaryFile file(path + ".XXXXXX");
+    if (!file.open()) {
+        throw StoreError("无法写入 " + path + "：" + file.errorString());
+    }
+    text = NormalizeLines(text);
+    const QByteArray bytes = ToNarrow(text);
+    text = QString();
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        throw StoreError("无法写入 " + path + "：" + file.errorString());
+    }
+    file.close();
+    // rename replaces the old file in one step; QFile::rename would refuse to.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
+        throw StoreError("无法写入 " + path + "：" + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    file.setAutoRemove(false);
+#else
+    Write(path, std::move(text));
+#endif
+}
+
+TFolderSync::TFolderSync(const QString& folder) : m_folder(folder) {
+#ifdef __linux__
+    m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_openError = "无法打开 " + folder + "：" + QString::fromLocal8Bit(std::strerror(errno));
+    }
+#endif
+}
+
+TFolderSync::~TFolderSync() {
+#ifdef __linux__
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+#endif
+}
+
+QString TFolderSync::Sync() {
+#ifdef __linux__
+    // The whole file system in one go: one journal commit for every file written meanwhile. It
+    // reports a failed write-back that happened since the folder was opened.
+    if (m_fd < 0) {
+        return m_openError;
+    }
+    if (::syncfs(m_fd) != 0) {
+        return "无法写入 " + m_folder + "：" + QString::fromLocal8Bit(std::strerror(errno));
+    }
+#endif
+    return {};
 }
 
 QString Read(const QString& path) {

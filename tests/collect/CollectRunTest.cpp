@@ -428,6 +428,40 @@ TEST_F(CollectRunTest, StopDuringTheContentPhaseLeavesCutArticlesUnprocessed) {
     }
 }
 
+// An article whose file was written is marked once the file is on disk, and the run ends only
+// after that, also when Stop comes while the file is on its way.
+TEST_F(CollectRunTest, AWrittenArticleIsMarkedBeforeAStoppedRunEnds) {
+    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(ResultPage({{"/fast", "1"}, {"/slow", "2"}}, {"fast", "slow"}),
+                      "text/html; charset=gbk");
+    });
+    sites.Handle("blog.soso.com", "/fast", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("<p>at once</p>", "text/html");
+    });
+    sites.Handle("blog.soso.com", "/slow", [this](const httplib::Request&, httplib::Response& r) {
+        sites.WaitWhileRunning(20000);
+        r.set_content("<p>late</p>", "text/html");
+    });
+    run->Start({"x", 1, 1, group, true});
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<Row> rows = Rows(group);
+        return rows.size() == 2 && std::any_of(rows.begin(), rows.end(), [](const Row& row) {
+                   return QFile::exists(TextFile::ArticlePath(row.id));
+               });
+    }));
+    run->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return !run->Running(); }, 5000));
+    for (const Row& row : Rows(group)) {
+        EXPECT_EQ(row.success, row.title == "fast" ? -1 : 0) << row.title.toStdString();
+    }
+    const QStringList& log = Log();
+    ASSERT_EQ(log.filter("处理文章成功").size(), 1) << log.join('\n').toStdString();
+    EXPECT_LT(log.indexOf(log.filter("处理文章成功").first()), log.indexOf("处理任务被终止..."));
+    EXPECT_EQ(log.last(), "处理任务被终止...");
+    EXPECT_EQ(run->Result().End, TRunResult::TEnd::Stopped);
+    EXPECT_EQ(run->Result().Progress.Stored, 1);
+}
+
 TEST_F(CollectRunTest, StopWhileTheFeedQueuesStartsNoWorker) {
     {
         TTransaction seeding(*store);

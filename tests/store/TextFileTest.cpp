@@ -41,6 +41,15 @@ TEST_F(TextFileTest, PathsAreNamedByNumber) {
     EXPECT_EQ(TextFile::LoginPath(), folder.Path() + "/userinfo.tmp");
 }
 
+// Both ways of writing a file give the same file and fail alike; they differ only in when the
+// data reaches the disk.
+struct Writer {
+    const char* name;
+    void (*write)(const QString& path, QString text);
+};
+const Writer kWriters[] = {{"Write", &TextFile::Write},
+                           {"WriteUnsynced", &TextFile::WriteUnsynced}};
+
 TEST_F(TextFileTest, WritingEndsEveryLineWithCrLf) {
     struct Case {
         QString text;
@@ -55,9 +64,16 @@ TEST_F(TextFileTest, WritingEndsEveryLineWithCrLf) {
         {"中文", "\xd6\xd0\xce\xc4\r\n"},
     };
     const QString path = TextFile::DetailPath(1);
-    for (const Case& c : cases) {
-        TextFile::Write(path, c.text);
-        EXPECT_EQ(Bytes(path), c.bytes) << c.text.toStdString();
+    for (const Writer& writer : kWriters) {
+        for (const Case& c : cases) {
+            writer.write(path, c.text);
+            EXPECT_EQ(Bytes(path), c.bytes) << writer.name << ": " << c.text.toStdString();
+        }
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+        EXPECT_EQ(QFile::permissions(path) & others, 0) << writer.name;
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList({"1.txt"}))
+            << writer.name << ": nothing left beside the file";
     }
 }
 
@@ -96,8 +112,15 @@ TEST_F(TextFileTest, CharactersOutsideGbkSurviveAndGbkFilesReadUnchanged) {
 TEST_F(TextFileTest, MissingFilesAndFolders) {
     EXPECT_EQ(TextFile::ReadIfExists(TextFile::DetailPath(404)), QString());
     EXPECT_THROW(TextFile::Read(TextFile::DetailPath(404)), StoreError);
-    EXPECT_THROW(TextFile::Write(TextFile::ArticlePath(1), "x"), StoreError)
-        << "the Aticles folder does not exist";
+    for (const Writer& writer : kWriters) {
+        EXPECT_THROW(writer.write(TextFile::ArticlePath(1), "x"), StoreError)
+            << writer.name << ": the Aticles folder does not exist";
+    }
+    // A sync of a folder that cannot be opened says why, every time it is asked.
+    TextFile::TFolderSync missing(AppFolder::File("Aticles"));
+    EXPECT_TRUE(missing.Sync().contains("Aticles"));
+    TextFile::TFolderSync present(AppFolder::File(""));
+    EXPECT_EQ(present.Sync(), QString());
 }
 
 TEST_F(TextFileTest, RememberedLoginRoundTrip) {
@@ -142,25 +165,28 @@ TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing) {
 TEST_F(TextFileTest, AWriteThatCannotBeFlushedLeavesTheOldFile) {
     ASSERT_TRUE(AppFolder::EnsureLayout());
     const QString path = TextFile::ArticlePath(42);
-    TextFile::Write(path, "旧的正文");
-    const QByteArray before = Bytes(path);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool refused = false;
-    try {
-        TextFile::Write(path, QString("新").repeated(3000));  // held in the buffer until commit
-    } catch (const StoreError&) {
-        refused = true;
+    for (const Writer& writer : kWriters) {
+        TextFile::Write(path, "旧的正文");
+        const QByteArray before = Bytes(path);
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool refused = false;
+        try {
+            writer.write(path, QString("新").repeated(3000));  // held in the buffer until flushed
+        } catch (const StoreError&) {
+            refused = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, xfsz);
+        EXPECT_TRUE(refused) << writer.name;
+        EXPECT_EQ(Bytes(path), before) << writer.name;
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList({"42.txt"}))
+            << writer.name;
     }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, xfsz);
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(Bytes(path), before);
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList({"42.txt"}));
 }
 
 }  // namespace

@@ -112,7 +112,10 @@ const TClosingCase kClosingCases[] = {
      [](TStore& store) { SeedArticles(store, Group(store, "g"), 200); },
      {{"soso.slowms", "20000"}},
      [](Closing& test) { test.StartCollect(1); },
-     [](Closing& test) { return TRun::Pumping() && test.CollectLog().contains("处理文章成功"); }},
+     // A report handler of the content phase handles window events.
+     [](Closing& test) {
+         return TRun::Pumping() && test.CollectLog().contains("处理任务开始...");
+     }},
     {"DuringCodeGenerationOverTwoThousandProducts",
      [](TStore& store) {
          SeedProducts(store, Group(store, "g"), 2000);
