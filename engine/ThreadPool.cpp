@@ -1,7 +1,5 @@
 #include "engine/ThreadPool.h"
 
-#include <QCoreApplication>
-
 TThreadPool::TThreadPool() : m_state(std::make_shared<TPoolState>()) {
     m_state->Pool = this;
 }
@@ -74,7 +72,6 @@ std::unique_ptr<TThreadTask> TThreadPool::TakeNext(int slot) {
     std::unique_ptr<TThreadTask> worker = WorkerClass();
     worker->Slot = slot;
     worker->TaskId = record.Id;
-    worker->RunningList = m_state;
     worker->OnTerminate = [state = m_state](TThreadTask* sender) {
         TThreadPool* pool = nullptr;
         {
@@ -92,7 +89,7 @@ std::unique_ptr<TThreadTask> TThreadPool::TakeNext(int slot) {
     if (state.Tasks.empty()) {
         state.AllDispatched = true;
     }
-    state.Entries.push_back(TRunningEntry{worker->Handle, true, slot, worker->TaskId});
+    state.Entries.push_back(TRunningEntry{worker->Handle, slot, worker->TaskId});
     state.Slots[static_cast<size_t>(slot)] = worker.get();
     return worker;
 }

@@ -22,11 +22,20 @@ struct TTaskRecord {
 
 class TThreadPool;
 
+// One line of a pool's running list: a dispatched worker whose end has not yet been settled.
+struct TRunningEntry {
+    quint64 Thread = 0;  // the worker's handle
+    int Slot = -1;
+    int TaskId = -1;
+};
+
 // What a pool shares with its workers' threads, always under Lock: the queue, the running list,
 // the worker in each slot, and whether records are still taken out. It outlives the pool while
 // workers hold it; Pool is null once the pool is freed.
-struct TPoolState : TRunningList {
+struct TPoolState {
+    std::mutex Lock;
     std::list<TTaskRecord> Tasks;
+    std::list<TRunningEntry> Entries;
     // The slot's current worker; cleared on the window thread before that worker is freed.
     std::vector<TThreadTask*> Slots;
     TThreadPool* Pool = nullptr;

@@ -253,8 +253,6 @@ void RunOnThisThread(std::shared_ptr<TThreadTask> running) {
                     // No worker to be had here: the window thread refills the slot instead.
                 }
             }
-        } else {
-            running->MarkInactive();
         }
         Ended(std::move(running));
         if (next) {
@@ -272,7 +270,6 @@ void TThreadTask::Resume(std::unique_ptr<TThreadTask> worker) {
         WorkerThreads().Start([self]() mutable { RunOnThisThread(std::move(self)); });
     } catch (...) {
         // No thread could be made: the worker ends without running, as at shutdown.
-        self->MarkInactive();
         Ended(std::move(self));
     }
 }
@@ -311,19 +308,5 @@ void TThreadTask::Execute() {
         }
         AfterRun();
     } catch (...) {
-    }
-    MarkInactive();
-}
-
-void TThreadTask::MarkInactive() {
-    if (!RunningList) {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(RunningList->Lock);
-    for (TRunningEntry& entry : RunningList->Entries) {
-        if (entry.Thread == Handle) {
-            entry.Active = false;
-            break;
-        }
     }
 }

@@ -3,33 +3,16 @@
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 
-class TThreadTask;
-
-// One line of a pool's running list: a dispatched worker that has not yet been settled.
-struct TRunningEntry {
-    quint64 Thread = 0;  // the worker's handle; it finds its own entry by it
-    bool Active = true;  // cleared by the worker as the last act of its run
-    int Slot = -1;
-    int TaskId = -1;
-};
-
-// The running list, shared by the pool (window thread) and its workers, always under Lock.
-struct TRunningList {
-    std::mutex Lock;
-    std::list<TRunningEntry> Entries;
-};
-
 // A worker: runs one task record on a thread of its own and then ends. Created suspended; the
 // pool sets its fields and resumes it. Its thread body runs BeforeRun, Run (exceptions dropped)
-// and AfterRun and clears its running entry's Active flag; then it asks for the worker that
-// takes its slot next (NextWorker), which runs on the same thread right after it, so a record
-// waits for no other thread. Each ended worker's termination notice runs on the window thread,
-// in the order they ended, and the worker is freed there. Threads come from a process-wide set
-// that keeps ended threads for the next workers, so a worker costs no thread creation.
+// and AfterRun; then it asks for the worker that takes its slot next (NextWorker), which runs on
+// the same thread right after it, so a record waits for no other thread. Each ended worker's
+// termination notice runs on the window thread, in the order they ended, and the worker is freed
+// there. Threads come from a process-wide set that keeps ended threads for the next workers, so a
+// worker costs no thread creation.
 class TThreadTask {
   public:
     TThreadTask();
@@ -37,11 +20,10 @@ class TThreadTask {
     TThreadTask(const TThreadTask&) = delete;
     TThreadTask& operator=(const TThreadTask&) = delete;
 
-    std::shared_ptr<TRunningList> RunningList;
     int TaskId = -1;
     int Slot = -1;
     // Unique for the life of the process, unlike an address, which a later worker may reuse
-    // while the running list still holds an entry of the earlier one.
+    // while its pool's running list still holds an entry of the earlier one.
     const quint64 Handle;
     // The termination notice handler; runs on the window thread once the run has ended.
     std::function<void(TThreadTask* sender)> OnTerminate;
@@ -77,7 +59,6 @@ class TThreadTask {
     friend void SettleAndNotify(TThreadTask* sender);
     friend void RunOnThisThread(std::shared_ptr<TThreadTask> worker);
     void Execute();
-    void MarkInactive();
 
     std::atomic<bool> m_terminated{false};
 };

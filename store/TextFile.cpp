@@ -20,6 +20,24 @@
 
 namespace TextFile {
 
+namespace {
+
+// The text as its file holds it, lines ending in CR LF, in the narrow code page. The text is
+// taken by value: a caller that moves it in keeps no copy while the bytes are made.
+QByteArray FileBytes(QString text) {
+    text = NormalizeLines(text);
+    return ToNarrow(text);
+}
+
+// Whether all the bytes reached the file itself, not only its buffer: a flush that failed (a
+// full disk, a quota, a size limit) is told here rather than by a cut file.
+bool WriteWhole(QFileDevice& file, const QByteArray& bytes) {
+    return file.write(bytes) == bytes.size() && file.flush() &&
+           file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
 QString DetailPath(qint64 product) {
     return AppFolder::File("TBDetails/" + QString::number(product) + ".txt");
 }
@@ -65,14 +83,10 @@ void Write(const QString& path, QString text) {
     if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         throw StoreError("无法设置权限 " + path + "：" + file.errorString());
     }
-    text = NormalizeLines(text);
-    const QByteArray bytes = ToNarrow(text);
-    text = QString();
+    const QByteArray bytes = FileBytes(std::move(text));
     // The data must reach the file before it takes the old one's place: commit() does not
-    // report a flush that failed (a full disk, a quota, a size limit), and would put an empty
-    // or cut file where the old one was.
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+    // report a flush that failed, and would put an empty or cut file where the old one was.
+    if (!WriteWhole(file, bytes)) {
         const QString why = file.errorString();
         file.cancelWriting();
         throw StoreError("无法写入 " + path + "：" + why);
@@ -92,11 +106,7 @@ void WriteUnsynced(const QString& path, QString text) {
     if (!file.open()) {
         throw StoreError("无法写入 " + path + "：" + file.errorString());
     }
-    text = NormalizeLines(text);
-    const QByteArray bytes = ToNarrow(text);
-    text = QString();
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+    if (!WriteWhole(file, FileBytes(std::move(text)))) {
         throw StoreError("无法写入 " + path + "：" + file.errorString());
     }
     file.close();
