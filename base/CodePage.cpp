@@ -4,10 +4,30 @@
 #include <QStringEncoder>
 #include <algorithm>
 
+namespace {
+
+// Whole blocks of characters are or-ed together without a branch each, which the compiler turns
+// into vector instructions; a text with Chinese in it is still told after its first block or so.
+bool IsAscii(QStringView text) {
+    constexpr qsizetype kBlock = 256;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    for (; end - p >= kBlock; p += kBlock) {
+        char16_t bits = 0;
+        for (qsizetype i = 0; i < kBlock; ++i) {
+            bits |= p[i];
+        }
+        if (bits >= 0x80) {
+            return false;
+        }
+    }
+    return std::all_of(p, end, [](char16_t c) { return c < 0x80; });
+}
+
+}  // namespace
+
 QByteArray EncodeCodePage(const char* codePage, const QString& text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
+    if (IsAscii(text)) {
         return text.toLatin1();
     }
     QStringEncoder encoder(codePage);

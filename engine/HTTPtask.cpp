@@ -188,6 +188,11 @@ void THTTPtask::HttpGet(const QString& url) {
     Response = Utf8Response ? QString::fromUtf8(body) : Gbk::Decode(body);
 }
 
+QByteArray THTTPtask::HttpGetBytes(const QString& url) {
+    Response.clear();
+    return Request("hmGet", url, {});
+}
+
 void THTTPtask::HttpPost(const QString& url, const QStringList& fields) {
     Response.clear();
     const QByteArray body = Request("hmPost", url, fields);

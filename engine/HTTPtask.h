@@ -69,6 +69,9 @@ class THTTPtask : public TThreadTask {
 
     // The requests, for the job's own code on the worker thread (the blog clients among it).
     void HttpGet(const QString& url);
+    // HttpGet with the body's bytes as they came, for a job that reads them without decoding
+    // them first; Response stays empty.
+    QByteArray HttpGetBytes(const QString& url);
     void HttpPost(const QString& url, const QStringList& fields);
 
   protected:

@@ -59,6 +59,18 @@ Slist MakeList(const QList<QByteArray>& lines) {
     return Slist(list);
 }
 
+// The route's connect-to entries as libcurl's list, kept for the thread's next request while
+// they stay the same: the same few hosts go to every request under a route.
+curl_slist* RouteList(const QList<QByteArray>& entries) {
+    thread_local QList<QByteArray> kept;
+    thread_local Slist list;
+    if (entries != kept) {
+        list = MakeList(entries);
+        kept = entries;
+    }
+    return list.get();
+}
+
 // The handle of the last client freed on this thread, for the next one: making a handle costs
 // more than a short request. It keeps nothing of its last client but what libcurl keeps across
 // a reset (its TLS sessions); its cookies are erased before it is kept.
@@ -213,12 +225,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_REFERER,
                      request.Referer.isEmpty() ? nullptr : request.Referer.constData());
 
-    QList<QByteArray> connectTo;
-    for (const QString& entry : OutsideHosts::ConnectTo(request.Url)) {
-        connectTo << entry.toUtf8();
-    }
-    const Slist route = MakeList(connectTo);
-    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, route.get());
+    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, RouteList(OutsideHosts::ConnectTo(request.Url)));
 
     // A post goes out on a connection of its own: on a kept-alive one that turned out dead,
     // libcurl would send it again by itself, and a post must never go out twice unasked.

@@ -7,6 +7,8 @@ namespace {
 
 QReadWriteLock gLock;
 QString gRoute;
+// The connect-to entries of the table's hosts for gRoute, made when it is set.
+QList<QByteArray> gConnectTo;
 
 }  // namespace
 
@@ -40,8 +42,15 @@ bool SetRoute(const QString& hostPort) {
             return false;
         }
     }
+    QList<QByteArray> entries;
+    if (!hostPort.isEmpty()) {
+        for (const QString& host : All()) {
+            entries << (host + "::" + hostPort).toUtf8();
+        }
+    }
     QWriteLocker locker(&gLock);
     gRoute = hostPort;
+    gConnectTo = std::move(entries);
     return true;
 }
 
@@ -62,18 +71,20 @@ QString BrowserResolverRules() {
     return rules.join(", ");
 }
 
-QStringList ConnectTo(const QString& url) {
-    const QString route = Route();
+QList<QByteArray> ConnectTo(const QString& url) {
+    QString route;
+    QList<QByteArray> entries;
+    {
+        QReadLocker locker(&gLock);
+        route = gRoute;
+        entries = gConnectTo;
+    }
     if (route.isEmpty()) {
         return {};
     }
-    QStringList entries;
-    for (const QString& host : All()) {
-        entries << host + "::" + route;
-    }
     const QString host = QUrl(url).host().toLower();
     if (!All().contains(host) && IsOutside(host)) {
-        entries << host + "::" + route;
+        entries << (host + "::" + route).toUtf8();
     }
     return entries;
 }

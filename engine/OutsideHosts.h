@@ -40,7 +40,8 @@ QString Route();
 QString BrowserResolverRules();
 
 // libcurl connect-to entries ("host::HOST:PORT") for the table's hosts and, when it is a
-// sub-host of one, for the host of url; empty when no route is set.
-QStringList ConnectTo(const QString& url);
+// sub-host of one, for the host of url; empty when no route is set. The table's entries are
+// made once for each route and shared.
+QList<QByteArray> ConnectTo(const QString& url);
 
 }  // namespace OutsideHosts

@@ -19,14 +19,19 @@ struct MatchData {
 };
 
 // Group 1 of a match, or the whole match when the pattern has no group.
-QString Group(const QByteArray& subject, pcre2_match_data* data, int rc) {
+QByteArrayView GroupBytes(const QByteArray& subject, pcre2_match_data* data, int rc) {
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     const int group = rc > 1 ? 1 : 0;
     if (ovector[2 * group] == PCRE2_UNSET) {
         return {};
     }
-    return QString::fromUtf8(subject.constData() + ovector[2 * group],
-                             static_cast<qsizetype>(ovector[2 * group + 1] - ovector[2 * group]));
+    return QByteArrayView(subject).sliced(
+        static_cast<qsizetype>(ovector[2 * group]),
+        static_cast<qsizetype>(ovector[2 * group + 1] - ovector[2 * group]));
+}
+
+QString Group(const QByteArray& subject, pcre2_match_data* data, int rc) {
+    return QString::fromUtf8(GroupBytes(subject, data, rc));
 }
 
 }  // namespace
@@ -127,6 +132,10 @@ QString TPattern::FirstGroup(const QString& subject, const TMatchBudget* budget)
 }
 
 QString TPattern::FirstGroupUtf8(const QByteArray& bytes, const TMatchBudget* budget) const {
+    return QString::fromUtf8(FirstGroupBytes(bytes, budget));
+}
+
+QByteArray TPattern::FirstGroupBytes(const QByteArray& bytes, const TMatchBudget* budget) const {
     if (m_code == nullptr) {
         return {};
     }
@@ -135,7 +144,12 @@ QString TPattern::FirstGroupUtf8(const QByteArray& bytes, const TMatchBudget* bu
     }
     MatchData match(Compiled(m_code));
     const int rc = Match(bytes, 0, match.data);
-    return rc > 0 ? Group(bytes, match.data, rc) : QString();
+    if (rc <= 0) {
+        return {};
+    }
+    const QByteArrayView group = GroupBytes(bytes, match.data, rc);
+    // The whole subject is a common group: it is shared, not copied.
+    return group.size() == bytes.size() ? bytes : group.toByteArray();
 }
 
 QStringList TPattern::AllGroups(const QString& subject, const TMatchBudget* budget) const {

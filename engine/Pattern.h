@@ -62,8 +62,11 @@ class TPattern {
     // match gave up.
     // With a budget, also when the page has spent it.
     QString FirstGroup(const QString& subject, const TMatchBudget* budget = nullptr) const;
-    // The same on a subject already in UTF-8, so a caller can free its own copy first.
+    // The same on a subject already in valid UTF-8, so a caller can free its own copy first.
     QString FirstGroupUtf8(const QByteArray& subject, const TMatchBudget* budget = nullptr) const;
+    // The same, with the group's bytes in UTF-8.
+    QByteArray FirstGroupBytes(const QByteArray& subject,
+                               const TMatchBudget* budget = nullptr) const;
     // Group 1 of every match, left to right; raises TPatternError when a match gave up or the
     // page's budget is spent.
     QStringList AllGroups(const QString& subject, const TMatchBudget* budget = nullptr) const;

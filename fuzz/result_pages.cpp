@@ -25,10 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const TPatternError&) {
     }
-    try {
-        QString content;
-        TArticlePageTask::Read(page, CollectTexts::ContentPattern(), content);
-    } catch (const TPatternError&) {
+    // The article page as it came, whatever its bytes, and as a GBK page reaches the reader.
+    for (const QByteArray& bytes : {FuzzInput::Whole(data, size), page.toUtf8()}) {
+        try {
+            QString content;
+            const auto result =
+                TArticlePageTask::Read(bytes, CollectTexts::ContentPattern(), content);
+            // A kept text never carries another's affiliate links.
+            for (const QString& signature : CollectTexts::AffiliateSignatures()) {
+                if (result == TArticlePageReport::TResult::Stored && content.contains(signature)) {
+                    __builtin_trap();
+                }
+            }
+        } catch (const TPatternError&) {
+        }
     }
     return 0;
 }

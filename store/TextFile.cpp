@@ -4,9 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 #include <cerrno>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef __linux__
@@ -22,11 +21,43 @@ namespace TextFile {
 
 namespace {
 
+// The narrow bytes with every line ending in CR LF, as NormalizeLines does with a text. GB18030
+// never uses the bytes of CR or LF inside a character, so the lines can be mended after
+// encoding, one pass over bytes instead of a second copy of the text.
+QByteArray CrLfLines(const QByteArray& bytes) {
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 16 + 2);
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        const char* const stop = lf != nullptr ? lf : end;
+        // A CR ends a line of its own, unless the LF follows it at once.
+        while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', stop - p))) {
+            out.append(p, cr - p).append("\r\n", 2);
+            p = cr + 1;
+        }
+        if (lf == nullptr) {
+            if (p < end) {
+                out.append(p, end - p).append("\r\n", 2);
+            }
+            break;
+        }
+        const bool crLf = p == lf && lf > bytes.constData() && lf[-1] == '\r';
+        if (!crLf) {
+            out.append(p, lf - p).append("\r\n", 2);
+        }
+        p = lf + 1;
+    }
+    return out;
+}
+
 // The text as its file holds it, lines ending in CR LF, in the narrow code page. The text is
 // taken by value: a caller that moves it in keeps no copy while the bytes are made.
 QByteArray FileBytes(QString text) {
-    text = NormalizeLines(text);
-    return ToNarrow(text);
+    QByteArray narrow = ToNarrow(text);
+    text = QString();
+    return CrLfLines(narrow);
 }
 
 // Whether all the bytes reached the file itself, not only its buffer: a flush that failed (a
@@ -99,23 +130,67 @@ void Write(const QString& path, QString text) {
     }
 }
 
+#ifdef __linux__
+namespace {
+
+// All of the bytes into the open file; false with errno set when the file took fewer.
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+[[noreturn]] void FailWriting(const QString& path, int error) {
+    throw StoreError("无法写入 " + path + "：" + QString::fromLocal8Bit(std::strerror(error)));
+}
+
+}  // namespace
+#endif
+
 void WriteUnsynced(const QString& path, QString text) {
 #ifdef __linux__
-    // Created readable by its owner alone, before any byte is written.
-    QTemporaryFile file(path + ".XXXXXX");
-    if (!file.open()) {
-        throw StoreError("无法写入 " + path + "：" + file.errorString());
+    const QByteArray bytes = FileBytes(std::move(text));
+    const QByteArray target = QFile::encodeName(path);
+    // A new file is written where it belongs: its record is marked only after the folder's sync,
+    // so a file cut short by a crash belongs to a record the next run writes again. A file that
+    // is there already is replaced whole, through a temporary. Either is created readable by its
+    // owner alone, before any byte is written.
+    QByteArray written = target;
+    int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno != EEXIST) {
+            FailWriting(path, errno);
+        }
+        written = target + ".XXXXXX";
+        fd = ::mkostemp(written.data(), O_CLOEXEC);
+        if (fd < 0) {
+            FailWriting(path, errno);
+        }
     }
-    if (!WriteWhole(file, FileBytes(std::move(text)))) {
-        throw StoreError("无法写入 " + path + "：" + file.errorString());
+    int error = WriteAll(fd, bytes) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
     }
-    file.close();
-    // rename replaces the old file in one step; QFile::rename would refuse to.
-    if (std::rename(QFile::encodeName(file.fileName()).constData(),
-                    QFile::encodeName(path).constData()) != 0) {
-        throw StoreError("无法写入 " + path + "：" + QString::fromLocal8Bit(std::strerror(errno)));
+    // rename replaces the old file in one step.
+    if (error == 0 && written != target &&
+        ::rename(written.constData(), target.constData()) != 0) {
+        error = errno;
     }
-    file.setAutoRemove(false);
+    if (error != 0) {
+        ::unlink(written.constData());
+        FailWriting(path, error);
+    }
 #else
     Write(path, std::move(text));
 #endif

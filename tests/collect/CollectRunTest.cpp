@@ -282,32 +282,48 @@ TEST_F(CollectRunTest, NothingToProcessWhenEveryArticleIsDone) {
 }
 
 TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChangesNothing) {
-    const std::pair<std::string, bool> pages[] = {
-        {"<p>visit s.click.taobao.com today</p>", false},
-        {"<a href=\"http://S.CLICK.TAOBAO.COM/t\">x</a>", true},
-        {"<script src=\"http://a.alimama.cn/cpscode.php?x\"></script>", false},
-        {"<p>a.alimama.cn alone</p>", true},
-        {"<iframe src=\"http://shop.alimama.com/channel/channelCode.htm\"></iframe>", false},
-        {"   \n\t\n  ", false},
+    // The page's bytes, whether it is stored, and then what its file holds.
+    const struct {
+        std::string page;
+        bool stored;
+        QByteArray file;
+    } pages[] = {
+        {"<p>visit s.click.taobao.com today</p>", false, {}},
+        {"<a href=\"http://S.CLICK.TAOBAO.COM/t\">x</a>", true, {}},
+        {"<script src=\"http://a.alimama.cn/cpscode.php?x\"></script>", false, {}},
+        {"<p>a.alimama.cn alone</p>", true, {}},
+        {"<iframe src=\"http://shop.alimama.com/channel/channelCode.htm\"></iframe>", false, {}},
+        {"   \n\t\n  ", false, {}},
+        // White space beyond ASCII (an ideographic space, a no-break space) is still blank.
+        {"\xE3\x80\x80\xC2\xA0 \n", false, {}},
+        {"中文 s.click.taobao.com", false, {}},
+        // Bytes that are not UTF-8 read as U+FFFD, wherever they are.
+        {"\xFF\xFE s.click.taobao.com", false, {}},
+        {" \xFF\xC0 正文\n", true, "\x84\x31\xA4\x37\x84\x31\xA4\x37 \xD5\xFD\xCE\xC4\r\n"},
     };
-    sites.Handle("blog.soso.com", "/qz.q", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(ResultPage({{"/a?n=0", "0"},
-                                  {"/a?n=1", "1"},
-                                  {"/a?n=2", "2"},
-                                  {"/a?n=3", "3"},
-                                  {"/a?n=4", "4"},
-                                  {"/a?n=5", "5"}},
-                                 {"t0", "t1", "t2", "t3", "t4", "t5"}),
-                      "text/html; charset=gbk");
+    const int count = static_cast<int>(std::size(pages));
+    sites.Handle("blog.soso.com", "/qz.q", [count](const httplib::Request&, httplib::Response& r) {
+        std::vector<std::pair<std::string, std::string>> links;
+        std::vector<std::string> titles;
+        for (int i = 0; i < count; ++i) {
+            links.emplace_back("/a?n=" + std::to_string(i), std::to_string(i));
+            titles.push_back("t" + std::to_string(i));
+        }
+        r.set_content(ResultPage(links, titles), "text/html; charset=gbk");
     });
     sites.Handle("blog.soso.com", "/a", [&pages](const httplib::Request& q, httplib::Response& r) {
-        r.set_content(pages[std::stoi(q.get_param_value("n"))].first, "text/html; charset=utf-8");
+        r.set_content(pages[std::stoi(q.get_param_value("n"))].page, "text/html; charset=utf-8");
     });
     Collect("x", 1, 1, 0, /*filter=*/false);
     const std::vector<Row> rows = Rows(group);
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), std::size(pages));
     for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].success, pages[i].second ? -1 : 0) << pages[i].first;
+        EXPECT_EQ(rows[i].success, pages[i].stored ? -1 : 0) << pages[i].page;
+        if (!pages[i].file.isEmpty()) {
+            QFile file(TextFile::ArticlePath(rows[i].id));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll().toHex(' '), pages[i].file.toHex(' '));
+        }
     }
     EXPECT_TRUE(Log().contains(QString("处理文章错误(包含淘客链接)，编号：%1").arg(rows[0].id)));
     EXPECT_TRUE(Log().contains(QString("处理文章错误(文章可能不存在)，编号：%1").arg(rows[5].id)));

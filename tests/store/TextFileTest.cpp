@@ -69,11 +69,39 @@ TEST_F(TextFileTest, WritingEndsEveryLineWithCrLf) {
             writer.write(path, c.text);
             EXPECT_EQ(Bytes(path), c.bytes) << writer.name << ": " << c.text.toStdString();
         }
+        // Every text of up to three pieces among line ends, Chinese and a character GB18030
+        // writes in four bytes, over an old file and as a new one: the file holds the text's
+        // lines, each ended by CR LF, in the narrow code page, and its owner alone may read it.
+        const QStringList pieces = {"a", "中", QString::fromUtf8("𠀀"), "\r", "\n"};
+        QStringList texts;
+        QStringList shorter = {""};
+        for (int length = 1; length <= 3; ++length) {
+            QStringList longer;
+            for (const QString& text : shorter) {
+                for (const QString& piece : pieces) {
+                    longer << text + piece;
+                }
+            }
+            texts << longer;
+            shorter = longer;
+        }
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                             QFileDevice::ReadOther | QFileDevice::WriteOther;
-        EXPECT_EQ(QFile::permissions(path) & others, 0) << writer.name;
-        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList({"1.txt"}))
-            << writer.name << ": nothing left beside the file";
+        for (const bool replacing : {true, false}) {
+            for (const QString& text : texts) {
+                if (!replacing) {
+                    ASSERT_TRUE(QFile::remove(path));
+                }
+                writer.write(path, text);
+                ASSERT_EQ(Bytes(path), ToNarrow(TextFile::NormalizeLines(text)))
+                    << writer.name << (replacing ? " over an old file: " : " as a new file: ")
+                    << text.toStdString();
+            }
+            EXPECT_EQ(QFile::permissions(path) & others, 0) << writer.name;
+            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+                      QStringList({"1.txt"}))
+                << writer.name << ": nothing left beside the file";
+        }
     }
 }
 
@@ -161,31 +189,44 @@ TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing) {
 }
 
 // A write that cannot reach the disk (here a file-size limit, as a full disk or a quota would
-// refuse it) fails and leaves the old file whole, with nothing of the new one beside it.
+// refuse it) fails and leaves the old file whole, or no file where there was none, with nothing
+// of the new one beside it.
 TEST_F(TextFileTest, AWriteThatCannotBeFlushedLeavesTheOldFile) {
     ASSERT_TRUE(AppFolder::EnsureLayout());
     const QString path = TextFile::ArticlePath(42);
     for (const Writer& writer : kWriters) {
-        TextFile::Write(path, "旧的正文");
-        const QByteArray before = Bytes(path);
-        rlimit saved{};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        bool refused = false;
-        try {
-            writer.write(path, QString("新").repeated(3000));  // held in the buffer until flushed
-        } catch (const StoreError&) {
-            refused = true;
+        for (const bool oldFile : {true, false}) {
+            QByteArray before;
+            if (oldFile) {
+                TextFile::Write(path, "旧的正文");
+                before = Bytes(path);
+            } else {
+                QFile::remove(path);
+            }
+            rlimit saved{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto xfsz = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            bool refused = false;
+            try {
+                // held in the buffer until flushed
+                writer.write(path, QString("新").repeated(3000));
+            } catch (const StoreError&) {
+                refused = true;
+            }
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, xfsz);
+            const char* const where = oldFile ? " over an old file" : " as a new file";
+            EXPECT_TRUE(refused) << writer.name << where;
+            EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+                      oldFile ? QStringList({"42.txt"}) : QStringList())
+                << writer.name << where;
+            if (oldFile) {
+                EXPECT_EQ(Bytes(path), before) << writer.name;
+            }
         }
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, xfsz);
-        EXPECT_TRUE(refused) << writer.name;
-        EXPECT_EQ(Bytes(path), before) << writer.name;
-        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList({"42.txt"}))
-            << writer.name;
     }
 }
 
