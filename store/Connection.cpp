@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -8,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -349,6 +351,10 @@ void SetReadOnly(bool readOnly) {
     gReadOnly = readOnly;
 }
 
+bool ReadOnly() {
+    return gReadOnly;
+}
+
 void SetBusyTimeoutMs(int ms) {
     gBusyTimeoutMs = ms;
 }
@@ -423,6 +429,36 @@ bool Usable(const QSqlDatabase& db) {
 qint64 Session(const QSqlDatabase& db) {
     PGconn* connection = PostgresHandle(db);
     return connection != nullptr ? PQbackendPID(connection) : 0;
+}
+
+QString SqliteFileIdentity() {
+    struct stat info {};
+    if (::stat(QFile::encodeName(DatabasePath()).constData(), &info) != 0) {
+        return {};
+    }
+    return QString("%1:%2").arg(info.st_dev).arg(info.st_ino);
+}
+
+qint64 SqliteSchemaVersion(const QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!query.exec("PRAGMA schema_version") || !query.next()) {
+        return -1;
+    }
+    return query.value(0).toLongLong();
+}
+
+bool SqliteAtRest(const QSqlDatabase& db) {
+    sqlite3* handle = db.isOpen() ? DriverHandle(db) : nullptr;
+    if (handle == nullptr || sqlite3_get_autocommit(handle) == 0) {
+        return false;
+    }
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(handle, nullptr); statement != nullptr;
+         statement = sqlite3_next_stmt(handle, statement)) {
+        if (sqlite3_stmt_busy(statement) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void Close(const QString& name) {

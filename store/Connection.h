@@ -78,6 +78,14 @@ bool Usable(const QSqlDatabase& db);
 // The server's session of an open connection (PostgreSQL's backend process); 0 on SQLite.
 qint64 Session(const QSqlDatabase& db);
 
+// SQLite: the database file as the system knows it ("device:inode"), empty when there is none.
+// A file put in another's place has another.
+QString SqliteFileIdentity();
+// SQLite: the schema's version, which every change of the schema by any connection raises.
+qint64 SqliteSchemaVersion(const QSqlDatabase& db);
+// SQLite: whether an open connection is at rest: no transaction open, no statement running.
+bool SqliteAtRest(const QSqlDatabase& db);
+
 // Closes and forgets the named connection; no statement object may be left on it.
 void Close(const QString& name);
 
@@ -88,6 +96,7 @@ void SetBusyTimeoutMs(int ms);
 // Connections opened from now on read the store only, as SQLite does with a file it cannot write
 // (tests: a store the program may not write, whatever the user running the tests may do).
 void SetReadOnly(bool readOnly);
+bool ReadOnly();
 int BusyTimeoutMs();
 
 }  // namespace StoreConnection

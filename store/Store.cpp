@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "store/AppFolder.h"
 #include "store/Connection.h"
 #include "store/Prepared.h"
 #include "store/StoreError.h"
@@ -29,14 +30,18 @@ QString NewConnectionName() {
 constexpr int kInUse = 6;
 constexpr size_t kKeptIdle = 12;
 constexpr std::chrono::milliseconds kWait(2000);
+// SQLite connections cost no server, and each posting task holds one for its whole life: as
+// many are kept as a run has tasks at once.
+constexpr size_t kKeptSqlite = 32;
 
-// A PostgreSQL connection between two users, with the statements prepared on it. While idle
-// its driver belongs to no thread, so that whichever thread takes it next can adopt it.
+// A connection between two users, with the statements prepared on it. While idle its driver
+// belongs to no thread, so that whichever thread takes it next can adopt it.
 struct TIdleConnection {
     QSqlDatabase Db;
     QString Name;
-    QString Address;  // with the session settings it was opened with (PoolKey)
+    QString Address;  // with the session settings it was opened with (PoolKey, SqliteKey)
     std::unique_ptr<TPreparedStatements> Prepared;
+    // PostgreSQL: the server session. SQLite: the schema's version when it was opened.
     qint64 Session = 0;
 };
 
@@ -57,14 +62,31 @@ class TIdleConnections {
         m_idle.erase(m_idle.begin() + found);
         return idle;
     }
+    // An idle connection of the address, or nothing, without waiting or counting: a SQLite
+    // connection is its store's for the store's whole life.
+    std::optional<TIdleConnection> TakeKept(const QString& address) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const int found = Find(address);
+        if (found < 0) {
+            return std::nullopt;
+        }
+        TIdleConnection idle = std::move(m_idle[found]);
+        m_idle.erase(m_idle.begin() + found);
+        return idle;
+    }
     // Keeps the connection for the next user. When enough are kept already, one of another
     // address (or, failing that, this one) is handed back for the caller to close.
     std::optional<TIdleConnection> Give(TIdleConnection&& idle) {
+        return Keep(std::move(idle), kKeptIdle, true);
+    }
+    std::optional<TIdleConnection> Keep(TIdleConnection&& idle, size_t kept, bool counted) {
         std::optional<TIdleConnection> surplus;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            --m_inUse[idle.Address];
-            if (m_idle.size() >= kKeptIdle) {
+            if (counted) {
+                --m_inUse[idle.Address];
+            }
+            if (m_idle.size() >= kept) {
                 size_t oldest = 0;
                 for (size_t i = 0; i < m_idle.size(); ++i) {
                     if (m_idle[i].Address != idle.Address) {
@@ -120,6 +142,12 @@ QString PoolKey(const StoreConnection::TAddress& address) {
     return address.Text() + '|' + QString::number(StoreConnection::BusyTimeoutMs());
 }
 
+// A SQLite connection is kept for stores of the same file, opened with the same settings: a
+// file put in its place, or opened read-only, is another.
+QString SqliteKey(const StoreConnection::TAddress& address, const QString& fileIdentity) {
+    return PoolKey(address) + (StoreConnection::ReadOnly() ? "|ro|" : "|rw|") + fileIdentity;
+}
+
 // Adopts an idle connection on this thread and closes it.
 void CloseAdopted(TIdleConnection& idle) {
     idle.Db.driver()->moveToThread(QThread::currentThread());
@@ -141,9 +169,56 @@ TStore::~TStore() {
         Release();
         return;
     }
+    if (KeepSqlite()) {
+        return;
+    }
     // No statement may be left on a connection that is closed.
     m_prepared.reset();
     StoreConnection::Close(m_connection);
+}
+
+void TStore::TakeKeptSqlite() const {
+    m_holding = true;
+    const QString file = StoreConnection::SqliteFileIdentity();
+    if (file.isEmpty()) {
+        return;
+    }
+    while (std::optional<TIdleConnection> idle = Idle().TakeKept(SqliteKey(m_address, file))) {
+        idle->Db.driver()->moveToThread(QThread::currentThread());
+        // A schema changed since (by another program) is checked and upgraded by a new one.
+        if (StoreConnection::SqliteAtRest(idle->Db) &&
+            StoreConnection::SqliteSchemaVersion(idle->Db) == idle->Session) {
+            // As an opening does: a side-file folder removed meanwhile is made again.
+            AppFolder::EnsureLayout();
+            m_connection = idle->Name;
+            m_prepared = std::move(idle->Prepared);
+            m_file = file;
+            m_schemaVersion = idle->Session;
+            return;
+        }
+        CloseAdopted(*idle);
+    }
+}
+
+bool TStore::KeepSqlite() const {
+    if (m_file.isEmpty() || !QSqlDatabase::contains(m_connection)) {
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // A connection with a transaction or a statement still open would show the next store an
+    // old state of the file.
+    if (!StoreConnection::SqliteAtRest(db)) {
+        return false;
+    }
+    db.driver()->moveToThread(nullptr);
+    TIdleConnection idle{db, m_connection, SqliteKey(m_address, m_file), std::move(m_prepared),
+                         m_schemaVersion};
+    db = QSqlDatabase();
+    if (std::optional<TIdleConnection> surplus =
+            Idle().Keep(std::move(idle), kKeptSqlite, false)) {
+        CloseAdopted(*surplus);
+    }
+    return true;
 }
 
 void TStore::Borrow() const {
@@ -204,13 +279,22 @@ TPreparedStatements& TStore::Prepared() const {
 }
 
 QSqlDatabase TStore::Database() const {
-    if (Postgres() && !m_holding) {
-        Borrow();
+    if (!m_holding) {
+        if (Postgres()) {
+            Borrow();
+        } else {
+            TakeKeptSqlite();
+        }
     }
     ReopenIfLost();
     QSqlDatabase db = StoreConnection::Open(m_connection, m_address);
     if (m_session == 0) {
         m_session = StoreConnection::Session(db);
+    }
+    if (!Postgres() && m_file.isEmpty()) {
+        // Opened here: the file and schema it was opened on, set up and upgraded.
+        m_file = StoreConnection::SqliteFileIdentity();
+        m_schemaVersion = StoreConnection::SqliteSchemaVersion(db);
     }
     return db;
 }

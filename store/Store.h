@@ -9,7 +9,10 @@
 struct TPreparedStatements;
 
 // A connection to the store for the thread that makes it, opened with its first statement on
-// that thread. On SQLite the connection is the object's own and closes with it. On PostgreSQL,
+// that thread. On SQLite the connection is the object's own for its life; afterwards it is kept,
+// with its prepared statements, for the next store of the same file, unless the file or its
+// schema changed meanwhile (opening a connection costs more than a posting task's statements).
+// On PostgreSQL,
 // where a new connection costs a server process, the connection is borrowed from the process's
 // idle ones for each statement or transaction and given back after it, so thirty posting tasks
 // share a few connections and a run after the first finds them open. Every gateway function
@@ -55,12 +58,21 @@ class TStore {
 
   private:
     void Borrow() const;
+    // SQLite: takes a kept connection of the file, if there is one at rest on the same schema.
+    void TakeKeptSqlite() const;
+    // SQLite: keeps the connection for the next store; false when it must be closed instead.
+    bool KeepSqlite() const;
 
     mutable QString m_connection;
-    mutable bool m_holding = false;  // a PostgreSQL connection is borrowed
+    // PostgreSQL: a connection is borrowed. SQLite: a kept connection was looked for.
+    mutable bool m_holding = false;
     StoreConnection::TAddress m_address;
     mutable std::unique_ptr<TPreparedStatements> m_prepared;
     mutable int m_transactions = 0;
     mutable int m_uses = 0;
     mutable qint64 m_session = 0;  // the server session the prepared statements belong to
+    // SQLite: the file the connection was opened on and the schema's version then; empty until
+    // a connection is open.
+    mutable QString m_file;
+    mutable qint64 m_schemaVersion = -1;
 };

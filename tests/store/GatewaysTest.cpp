@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "store/Accounts.h"
@@ -564,6 +565,67 @@ TEST_F(SqliteStoreTest, AGroupsListsNeedNoSorter) {
         EXPECT_TRUE(plan.contains("GroupKey")) << plan.toStdString();
         EXPECT_FALSE(plan.contains("TEMP B-TREE")) << plan.toStdString();
     }
+}
+
+// A store takes up the connection a store of the same file left, with what was prepared on it,
+// as long as the file, its schema and the settings are those it was opened with; and it sees
+// the file as it is now.
+TEST_F(SqliteStoreTest, AStoreTakesUpTheLastOnesConnectionWhileTheFileStaysTheSame) {
+    AddGroup("g");
+    const QString first = store->ConnectionName();
+    store.reset();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool takenUp;
+        int groups;  // what the next store lists
+    } cases[] = {
+        {"nothing", [] {}, true, 1},
+        {"a row written by another program",
+         [] { SqliteTool("INSERT INTO Q_TaokeGroup(GName) VALUES('h');"); }, true, 2},
+        {"a side folder removed",
+         [] { ASSERT_TRUE(QDir(AppFolder::File("Aticles")).removeRecursively()); }, true, 2},
+        {"the schema changed by another program",
+         [] { SqliteTool("CREATE TABLE Other(x);"); }, false, 2},
+        {"the file put in another's place",
+         [] {
+             for (const char* end : {"", "-wal", "-shm"}) {
+                 QFile::remove(StoreConnection::DatabasePath() + end);
+             }
+         },
+         false, 0},
+    };
+    QString last = first;
+    for (const auto& c : cases) {
+        c.make();
+        store = std::make_unique<TStore>();
+        EXPECT_EQ(Groups::All(*store).size(), c.groups) << c.change;
+        EXPECT_EQ(store->ConnectionName() == last, c.takenUp) << c.change;
+        EXPECT_TRUE(QDir(AppFolder::File("Aticles")).exists()) << c.change;
+        last = store->ConnectionName();
+        store.reset();
+    }
+
+    // Opened read-only, a store has a connection of its own, and keeps from writing.
+    StoreConnection::SetReadOnly(true);
+    store = std::make_unique<TStore>();
+    EXPECT_EQ(Groups::All(*store).size(), 0);
+    EXPECT_NE(store->ConnectionName(), last);
+    EXPECT_THROW(Groups::Add(*store, "x"), StoreError);
+    store.reset();
+    StoreConnection::SetReadOnly(false);
+
+    // Taken up on another thread; a connection left inside a transaction is closed, not kept.
+    std::thread([&last] {
+        TStore other;
+        EXPECT_TRUE(Groups::Add(other, "k").has_value());
+        EXPECT_EQ(other.ConnectionName(), last);
+        TStatement(other, "BEGIN").Exec();
+        last = other.ConnectionName();
+    }).join();
+    store = std::make_unique<TStore>();
+    EXPECT_EQ(Groups::All(*store).size(), 1);
+    EXPECT_NE(store->ConnectionName(), last);
 }
 
 // The file stays an ordinary SQLite database that other tools read.
