@@ -156,11 +156,32 @@ void TRecordListModel::Append(TRecordRows&& rows) {
 void TRecordListModel::SortByKey() {
     const size_t rows = m_checks.size();
     const size_t width = m_columns.size();
+    // Keys are numbers, so their UTF-8 bytes order them as their text does. Their first eight
+    // bytes, read as one number, order them as the bytes do, so most comparisons are of one
+    // number; only keys that share those go on to their bytes, and equal ones keep their order.
+    struct TSortKey {
+        quint64 Prefix;
+        int Row;
+    };
+    std::vector<TSortKey> keys(rows);
+    for (size_t row = 0; row < rows; ++row) {
+        const QByteArrayView key = Bytes(static_cast<int>(row), 0);
+        quint64 prefix = 0;
+        for (qsizetype i = 0; i < 8; ++i) {
+            prefix = (prefix << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        }
+        keys[row] = {prefix, static_cast<int>(row)};
+    }
+    std::sort(keys.begin(), keys.end(), [this](const TSortKey& a, const TSortKey& b) {
+        if (a.Prefix != b.Prefix) {
+            return a.Prefix < b.Prefix;
+        }
+        const int bytes = Bytes(a.Row, 0).compare(Bytes(b.Row, 0));
+        return bytes != 0 ? bytes < 0 : a.Row < b.Row;
+    });
     std::vector<int> order(rows);
-    std::iota(order.begin(), order.end(), 0);
-    // Keys are numbers, so their UTF-8 bytes order them as their text does.
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return Bytes(a, 0).compare(Bytes(b, 0)) < 0; });
+    std::transform(keys.begin(), keys.end(), order.begin(),
+                   [](const TSortKey& key) { return key.Row; });
     if (std::is_sorted(order.begin(), order.end())) {
         return;
     }

@@ -90,6 +90,30 @@ TEST(RecordList, FirstRowsShowAtOnceAndTicksAndSelectionFollowTheSort) {
     EXPECT_EQ(model.Raw(ten, 2), "-1");
 }
 
+// Keys that share their first bytes, or are longer, or equal, still come in the order of their
+// text; equal keys keep the order they were read in.
+TEST(RecordList, KeysSortAsTextWhateverTheirLength) {
+    TRecordList list("lvAList", Columns(), false, false);
+    RecordingWindow window;
+    const QList<QByteArray> read = {"123456789", "12345678",  "1234567810", "123456780", "9",
+                                    "",          "100000000", "1234567810", "2",         "12"};
+    list.Load(
+        [&read](const QStringList&, const TRowReader::RowHandler& handler) {
+            int n = 0;
+            for (const QByteArray& key : read) {
+                const QByteArray title = "t" + QByteArray::number(n++);
+                handler({key, title, "0"});
+            }
+        },
+        true, window);
+    const TRecordListModel& model = *list.Model();
+    EXPECT_EQ(Keys(model), QStringList({"", "100000000", "12", "12345678", "123456780",
+                                        "1234567810", "1234567810", "123456789", "2", "9"}));
+    const int equal = RowOf(model, "1234567810");
+    EXPECT_EQ(model.Text(equal, 1), "t2");
+    EXPECT_EQ(model.Text(equal + 1, 1), "t7");
+}
+
 // An unsorted list keeps the statement's order and grows batch by batch.
 TEST(RecordList, UnsortedRowsAppearInTheOrderRead) {
     TRecordList list("lvAticles", Columns(), false, false);
