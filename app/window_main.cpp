@@ -97,24 +97,27 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(ProgramOptions::Version());
     // Desktop shells find the menu entry, and with it the icon, by this name.
     QGuiApplication::setDesktopFileName("veltro");
-    TMainWindow window;
+    auto window = std::make_unique<TMainWindow>();
     if (demo) {
         try {
-            DemoData::SeedIfEmpty(*window.Store());
+            DemoData::SeedIfEmpty(*window->Store());
         } catch (...) {
             // The demo simply starts without sample products.
         }
     }
     if (quitWhenLoaded) {
-        QuitWhenLoaded(window);
+        QuitWhenLoaded(*window);
     }
-    window.Startup();
-    window.ShowAtStart();
+    window->Startup();
+    window->ShowAtStart();
     // A window closed while busy hides first and closes once its runs have settled.
-    QObject::connect(&window, &TMainWindow::Closed, &app, &QCoreApplication::quit);
+    QObject::connect(window.get(), &TMainWindow::Closed, &app, &QCoreApplication::quit);
     const int status = QApplication::exec();
     // Workers still ending go before the window, the statics and the application they use.
     TThreadTask::ShutdownWorkers();
+    // The window's store goes before the idle connections are closed, however the program
+    // ended, so that none is left open for the system to drop.
+    window.reset();
     TStore::CloseIdle();
     return status;
 }

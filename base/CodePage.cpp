@@ -31,6 +31,13 @@ QByteArray EncodeCodePage(const char* codePage, const QString& text) {
         return text.toLatin1();
     }
     QStringEncoder encoder(codePage);
+    if (!text.isEmpty() && text.back().isHighSurrogate()) {
+        // The encoder holds a last high surrogate back for a pair that never comes: a line feed
+        // after it has it written as the code page's substitute, as anywhere else in a text.
+        QByteArray bytes = encoder.encode(text + QChar('\n'));
+        bytes.chop(1);
+        return bytes;
+    }
     return encoder.encode(text);
 }
 

@@ -19,7 +19,13 @@ bool IsBlank(const QByteArray& utf8) {
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x80) {
-            const QString rest = QString::fromUtf8(QByteArrayView(utf8).sliced(i));
+            const QByteArrayView tail = QByteArrayView(utf8).sliced(i);
+            // A byte-order mark here is a character like any other (it is not white space),
+            // though decoding would drop it at the start of what it decodes.
+            if (tail.startsWith("\xEF\xBB\xBF")) {
+                return false;
+            }
+            const QString rest = QString::fromUtf8(tail);
             return std::all_of(rest.cbegin(), rest.cend(), [](QChar ch) { return ch.isSpace(); });
         }
         if (!QChar::isSpace(c)) {
@@ -60,6 +66,9 @@ TArticlePageReport::TResult TArticlePageTask::Read(QByteArray page, const QStrin
     // 30 KB cost more than fetching it. What is not UTF-8 reads as the decoder reads it.
     if (!page.isValidUtf8()) {
         page = QString::fromUtf8(page).toUtf8();
+    } else if (page.startsWith("\xEF\xBB\xBF")) {
+        // As decoding the page would: its byte-order mark is not part of its text.
+        page.remove(0, 3);
     }
     if (IsBlank(page)) {
         return TResult::Missing;

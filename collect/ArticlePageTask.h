@@ -39,7 +39,8 @@ class TArticlePageTask : public TJob<TArticlePage, TArticlePageSettings, TArticl
     // hands it over in text when the texts live in the store. Raises StoreError when the file
     // cannot be written, TPatternError when the pattern gave up.
     TArticlePageReport::TResult Classify(QByteArray page, QString& text) const;
-    // What a fetched page (its bytes in UTF-8; what is not UTF-8 reads as U+FFFD) holds, without
+    // What a fetched page (its bytes in UTF-8, a leading byte-order mark not part of its text;
+    // what is not UTF-8 reads as U+FFFD) holds, without
     // writing anything: Missing, Affiliate, or Stored with the text to keep in content. Raises
     // TPatternError when the pattern gave up.
     static TArticlePageReport::TResult Read(QByteArray page, const QString& contentPattern,

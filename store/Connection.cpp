@@ -461,6 +461,12 @@ bool SqliteAtRest(const QSqlDatabase& db) {
     return true;
 }
 
+void SqliteReleaseMemory(const QSqlDatabase& db) {
+    if (sqlite3* handle = db.isOpen() ? DriverHandle(db) : nullptr) {
+        sqlite3_db_release_memory(handle);
+    }
+}
+
 void Close(const QString& name) {
     if (!QSqlDatabase::contains(name)) {
         return;

@@ -85,6 +85,8 @@ QString SqliteFileIdentity();
 qint64 SqliteSchemaVersion(const QSqlDatabase& db);
 // SQLite: whether an open connection is at rest: no transaction open, no statement running.
 bool SqliteAtRest(const QSqlDatabase& db);
+// SQLite: gives back the memory of the pages the connection keeps in its cache.
+void SqliteReleaseMemory(const QSqlDatabase& db);
 
 // Closes and forgets the named connection; no statement object may be left on it.
 void Close(const QString& name);

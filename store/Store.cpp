@@ -74,6 +74,20 @@ class TIdleConnections {
         m_idle.erase(m_idle.begin() + found);
         return idle;
     }
+    // The idle connections of keys beginning with prefix but not ending in "|" identity: those
+    // of a file since removed (identity empty) or replaced, for the caller to close.
+    std::vector<TIdleConnection> TakeStale(const QString& prefix, const QString& identity) {
+        std::vector<TIdleConnection> stale;
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (size_t i = m_idle.size(); i-- > 0;) {
+            const QString& key = m_idle[i].Address;
+            if (key.startsWith(prefix) && (identity.isEmpty() || !key.endsWith('|' + identity))) {
+                stale.push_back(std::move(m_idle[i]));
+                m_idle.erase(m_idle.begin() + static_cast<qsizetype>(i));
+            }
+        }
+        return stale;
+    }
     // Keeps the connection for the next user. When enough are kept already, one of another
     // address (or, failing that, this one) is handed back for the caller to close.
     std::optional<TIdleConnection> Give(TIdleConnection&& idle) {
@@ -143,9 +157,14 @@ QString PoolKey(const StoreConnection::TAddress& address) {
 }
 
 // A SQLite connection is kept for stores of the same file, opened with the same settings: a
-// file put in its place, or opened read-only, is another.
+// file put in its place, or opened read-only, is another. The key ends in the file's identity.
 QString SqliteKey(const StoreConnection::TAddress& address, const QString& fileIdentity) {
     return PoolKey(address) + (StoreConnection::ReadOnly() ? "|ro|" : "|rw|") + fileIdentity;
+}
+
+// What every key of the file at address begins with, whatever its settings and identity.
+QString SqlitePathKey(const StoreConnection::TAddress& address) {
+    return address.Text() + '|';
 }
 
 // Adopts an idle connection on this thread and closes it.
@@ -180,10 +199,15 @@ TStore::~TStore() {
 void TStore::TakeKeptSqlite() const {
     m_holding = true;
     const QString file = StoreConnection::SqliteFileIdentity();
+    // Connections to a file since removed or replaced hold it, and its space, for nobody.
+    for (TIdleConnection& stale : Idle().TakeStale(SqlitePathKey(m_address), file)) {
+        CloseAdopted(stale);
+    }
     if (file.isEmpty()) {
         return;
     }
-    while (std::optional<TIdleConnection> idle = Idle().TakeKept(SqliteKey(m_address, file))) {
+    const QString key = SqliteKey(m_address, file);
+    while (std::optional<TIdleConnection> idle = Idle().TakeKept(key)) {
         idle->Db.driver()->moveToThread(QThread::currentThread());
         // A schema changed since (by another program) is checked and upgraded by a new one.
         if (StoreConnection::SqliteAtRest(idle->Db) &&
@@ -193,6 +217,7 @@ void TStore::TakeKeptSqlite() const {
             m_connection = idle->Name;
             m_prepared = std::move(idle->Prepared);
             m_file = file;
+            m_keptKey = key;
             m_schemaVersion = idle->Session;
             return;
         }
@@ -201,7 +226,9 @@ void TStore::TakeKeptSqlite() const {
 }
 
 bool TStore::KeepSqlite() const {
-    if (m_file.isEmpty() || !QSqlDatabase::contains(m_connection)) {
+    // A file removed or replaced while the store used it is held by nobody afterwards.
+    if (m_file.isEmpty() || !QSqlDatabase::contains(m_connection) ||
+        StoreConnection::SqliteFileIdentity() != m_file) {
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -210,9 +237,10 @@ bool TStore::KeepSqlite() const {
     if (!StoreConnection::SqliteAtRest(db)) {
         return false;
     }
+    // The pages it read go back; what it keeps is its schema and its prepared statements.
+    StoreConnection::SqliteReleaseMemory(db);
     db.driver()->moveToThread(nullptr);
-    TIdleConnection idle{db, m_connection, SqliteKey(m_address, m_file), std::move(m_prepared),
-                         m_schemaVersion};
+    TIdleConnection idle{db, m_connection, m_keptKey, std::move(m_prepared), m_schemaVersion};
     db = QSqlDatabase();
     if (std::optional<TIdleConnection> surplus =
             Idle().Keep(std::move(idle), kKeptSqlite, false)) {
@@ -294,6 +322,7 @@ QSqlDatabase TStore::Database() const {
     if (!Postgres() && m_file.isEmpty()) {
         // Opened here: the file and schema it was opened on, set up and upgraded.
         m_file = StoreConnection::SqliteFileIdentity();
+        m_keptKey = SqliteKey(m_address, m_file);
         m_schemaVersion = StoreConnection::SqliteSchemaVersion(db);
     }
     return db;

@@ -75,4 +75,6 @@ class TStore {
     // a connection is open.
     mutable QString m_file;
     mutable qint64 m_schemaVersion = -1;
+    // SQLite: whom the connection is kept for, by the settings it was opened with.
+    mutable QString m_keptKey;
 };

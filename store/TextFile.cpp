@@ -155,42 +155,36 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     throw StoreError("无法写入 " + path + "：" + QString::fromLocal8Bit(std::strerror(error)));
 }
 
-}  // namespace
-#endif
-
-void WriteUnsynced(const QString& path, QString text) {
-#ifdef __linux__
-    const QByteArray bytes = FileBytes(std::move(text));
-    const QByteArray target = QFile::encodeName(path);
-    // A new file is written where it belongs: its record is marked only after the folder's sync,
-    // so a file cut short by a crash belongs to a record the next run writes again. A file that
-    // is there already is replaced whole, through a temporary. Either is created readable by its
-    // owner alone, before any byte is written.
-    QByteArray written = target;
-    int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+// The bytes go into a temporary beside the file, which then takes its name, or the old file's
+// place, in one step: nothing but a whole file is ever found under the name, even after a
+// crash in the middle, and a failed write leaves the old file as it was. The temporary is made
+// readable by its owner alone before any byte is written.
+void WriteTemporaryThenRename(const QString& path, const QByteArray& target,
+                              const QByteArray& bytes) {
+    QByteArray temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        if (errno != EEXIST) {
-            FailWriting(path, errno);
-        }
-        written = target + ".XXXXXX";
-        fd = ::mkostemp(written.data(), O_CLOEXEC);
-        if (fd < 0) {
-            FailWriting(path, errno);
-        }
+        FailWriting(path, errno);
     }
     int error = WriteAll(fd, bytes) ? 0 : errno;
     if (::close(fd) != 0 && error == 0) {
         error = errno;
     }
-    // rename replaces the old file in one step.
-    if (error == 0 && written != target &&
-        ::rename(written.constData(), target.constData()) != 0) {
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0) {
         error = errno;
     }
     if (error != 0) {
-        ::unlink(written.constData());
+        ::unlink(temporary.constData());
         FailWriting(path, error);
     }
+}
+
+}  // namespace
+#endif
+
+void WriteUnsynced(const QString& path, QString text) {
+#ifdef __linux__
+    WriteTemporaryThenRename(path, QFile::encodeName(path), FileBytes(std::move(text)));
 #else
     Write(path, std::move(text));
 #endif

@@ -22,12 +22,11 @@ QString NormalizeLines(const QString& text);
 // alone. The text is taken by value: a caller that moves it in keeps no copy.
 void Write(const QString& path, QString text);
 
-// Write without waiting for the disk: a file already there is replaced whole, and the data
-// reaches the disk with the next sync of its folder (TFolderSync). For files whose record is
-// marked only after such a sync, so that many of them reach the disk together: a new file is
-// written in place, and one cut short by a crash belongs to an unmarked record. Raises
-// StoreError as Write does, leaving no new file behind. Where no folder sync is to be had, the
-// same as Write.
+// Write without waiting for the disk: the file takes its name, or the old one's place, whole,
+// and its data reaches the disk with the next sync of its folder (TFolderSync). For files whose
+// record is marked only after such a sync, so that many of them reach the disk together. Raises
+// StoreError as Write does, leaving nothing of the new file behind. Where no folder sync is to
+// be had, the same as Write.
 void WriteUnsynced(const QString& path, QString text);
 
 // Puts what was written into a folder on disk: everything written there before a Sync is on disk

@@ -300,6 +300,11 @@ TEST_F(CollectRunTest, AffiliateSignaturesAreCaseSensitiveAndTheFilterBoxChanges
         // Bytes that are not UTF-8 read as U+FFFD, wherever they are.
         {"\xFF\xFE s.click.taobao.com", false, {}},
         {" \xFF\xC0 正文\n", true, "\x84\x31\xA4\x37\x84\x31\xA4\x37 \xD5\xFD\xCE\xC4\r\n"},
+        // A byte-order mark begins a page without being part of its text; anywhere else it is
+        // a character (U+FEFF), not white space.
+        {"\xEF\xBB\xBF \n", false, {}},
+        {"\xEF\xBB\xBF正文", true, "\xD5\xFD\xCE\xC4\r\n"},
+        {"\n\xEF\xBB\xBF\n", true, "\x84\x31\x95\x33\r\n"},
     };
     const int count = static_cast<int>(std::size(pages));
     sites.Handle("blog.soso.com", "/qz.q", [count](const httplib::Request&, httplib::Response& r) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "store/Accounts.h"
 #include "store/AppFolder.h"
 #include "store/Articles.h"
@@ -626,6 +628,47 @@ TEST_F(SqliteStoreTest, AStoreTakesUpTheLastOnesConnectionWhileTheFileStaysTheSa
     store = std::make_unique<TStore>();
     EXPECT_EQ(Groups::All(*store).size(), 1);
     EXPECT_NE(store->ConnectionName(), last);
+}
+
+// A connection opened read-only is not taken up by a store that may write, even when the
+// setting changed while its store was alive.
+TEST_F(SqliteStoreTest, AReadOnlyConnectionIsNotTakenUpForWriting) {
+    AddGroup("g");
+    store.reset();
+    StoreConnection::SetReadOnly(true);
+    store = std::make_unique<TStore>();
+    EXPECT_EQ(Groups::All(*store).size(), 1);
+    StoreConnection::SetReadOnly(false);
+    store.reset();
+    store = std::make_unique<TStore>();
+    EXPECT_NO_THROW(Groups::Add(*store, "h"));
+}
+
+// A connection to a database file that is no longer there is not kept open once no store uses
+// it: it holds the removed file (and its space) for nobody.
+TEST_F(SqliteStoreTest, NoConnectionHoldsARemovedDatabaseFile) {
+    AddGroup("g");
+    store.reset();
+    for (const char* end : {"", "-wal", "-shm"}) {
+        QFile::remove(StoreConnection::DatabasePath() + end);
+    }
+    store = std::make_unique<TStore>();
+    EXPECT_EQ(Groups::All(*store).size(), 0);
+    store.reset();
+    int held = 0;
+    const QDir fds("/proc/self/fd");
+    const auto filter = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    for (const QString& fd : fds.entryList(filter)) {
+        char target[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + fd).toLocal8Bit().constData(), target,
+                                     sizeof target - 1);
+        if (n > 0) {
+            const QString link = QString::fromLocal8Bit(target, n);
+            held += link.startsWith(StoreConnection::DatabasePath()) &&
+                    link.endsWith(" (deleted)");
+        }
+    }
+    EXPECT_EQ(held, 0);
 }
 
 // The file stays an ordinary SQLite database that other tools read.

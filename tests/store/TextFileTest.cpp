@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -186,6 +188,38 @@ TEST_F(TextFileTest, UnusableRememberedLoginsRestoreNothing) {
     RememberLogin("user", "pass", true);
     EXPECT_FALSE(QFile::permissions(TextFile::LoginPath()) & QFileDevice::ReadOther);
     ASSERT_TRUE(RestoreLogin().has_value());
+}
+
+// A text whose last character is an unpaired surrogate keeps it in the file, as the code page
+// writes it (its substitute), like every other character.
+TEST_F(TextFileTest, ALastUnpairedSurrogateIsWrittenLikeAnyCharacter) {
+    ASSERT_TRUE(AppFolder::EnsureLayout());
+    const QString path = TextFile::ArticlePath(7);
+    const QString text = QString("a") + QChar(0xD800);
+    for (const Writer& writer : kWriters) {
+        writer.write(path, text);
+        EXPECT_EQ(Bytes(path), ToNarrow(TextFile::NormalizeLines(text))) << writer.name;
+    }
+}
+
+// A writer killed in the middle of a new file (here by a file-size limit's signal) leaves no
+// cut file under the article's name for a reader to take as its text.
+TEST_F(TextFileTest, AWriterKilledMidFileLeavesNoCutFileUnderItsName) {
+    ASSERT_TRUE(AppFolder::EnsureLayout());
+    const QString path = TextFile::ArticlePath(43);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, SIG_DFL);
+        TextFile::WriteUnsynced(path, QString("新").repeated(3000));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(QFileInfo::exists(path)) << QFileInfo(path).size() << " bytes";
 }
 
 // A write that cannot reach the disk (here a file-size limit, as a full disk or a quota would
