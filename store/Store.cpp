@@ -93,6 +93,8 @@ class TIdleConnections {
     std::optional<TIdleConnection> Give(TIdleConnection&& idle) {
         return Keep(std::move(idle), kKeptIdle, true);
     }
+    // The same with a number of its own to keep, for a connection that was counted as in use
+    // (PostgreSQL) or not (SQLite).
     std::optional<TIdleConnection> Keep(TIdleConnection&& idle, size_t kept, bool counted) {
         std::optional<TIdleConnection> surplus;
         {

@@ -8,17 +8,16 @@
 
 struct TPreparedStatements;
 
-// A connection to the store for the thread that makes it, opened with its first statement on
-// that thread. On SQLite the connection is the object's own for its life; afterwards it is kept,
-// with its prepared statements, for the next store of the same file, unless the file or its
-// schema changed meanwhile (opening a connection costs more than a posting task's statements).
-// On PostgreSQL,
-// where a new connection costs a server process, the connection is borrowed from the process's
-// idle ones for each statement or transaction and given back after it, so thirty posting tasks
-// share a few connections and a run after the first finds them open. Every gateway function
-// (groups, products, articles, codes, rules, accounts, posting marks, settings) takes the
-// caller's store and runs statements of its own on it; nothing of a statement outlives the
-// call. Used on its own thread only.
+// A connection to the store for the thread that makes it, opened with its first statement on that
+// thread. On SQLite the connection is the object's own for its life; afterwards it is kept, with
+// its prepared statements, for the next store of the same file, unless the file or its schema
+// changed meanwhile (opening a connection costs more than a posting task's statements). On
+// PostgreSQL, where a new connection costs a server process, the connection is borrowed from the
+// process's idle ones for each statement or transaction and given back after it, so thirty posting
+// tasks share a few connections and a run after the first finds them open. Every gateway function
+// (groups, products, articles, codes, rules, accounts, posting marks, settings) takes the caller's
+// store and runs statements of its own on it; nothing of a statement outlives the call. Used on its
+// own thread only.
 class TStore {
   public:
     // On the store the program uses (StoreConnection::Use), or on the one at address.
