@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
+#include <unordered_map>
 
 // The statements prepared on one connection, by their text: the positional form SQLite runs and
 // the parameter names in their order. For TStatement and TStore alone.
@@ -11,5 +11,6 @@ struct TPreparedStatements {
         QSqlQuery Query;
         QStringList Names;
     };
-    QHash<QString, TPrepared> ByText;
+    // A standard map: a query is never copied, which an implicitly shared hash could do.
+    std::unordered_map<QString, TPrepared> ByText;
 };

@@ -110,7 +110,7 @@ void TStatement::Run(const QString& text, bool select) {
     m_store.EnterUse();
     const auto release = qScopeGuard([this] { m_store.LeaveUse(); });
     m_store.Database();
-    QHash<QString, TPreparedStatements::TPrepared>& prepared = m_store.Prepared().ByText;
+    auto& prepared = m_store.Prepared().ByText;
     auto found = prepared.find(text);
     if (found == prepared.end()) {
         TPreparedStatements::TPrepared statement{QSqlQuery(m_store.Database()), {}};
@@ -119,10 +119,10 @@ void TStatement::Run(const QString& text, bool select) {
         if (!statement.Query.prepare(positional)) {
             throw StoreError(statement.Query.lastError().text() + " in: " + m_text);
         }
-        found = prepared.emplace(text, std::move(statement));
+        found = prepared.emplace(text, std::move(statement)).first;
     }
-    QSqlQuery& query = found->Query;
-    const QStringList& names = found->Names;
+    QSqlQuery& query = found->second.Query;
+    const QStringList& names = found->second.Names;
     for (int i = 0; i < names.size(); ++i) {
         const auto it = m_params.constFind(names[i]);
         if (it == m_params.constEnd()) {
