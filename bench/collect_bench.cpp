@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "collect/CollectRun.h"
 #include "engine/OutsideHosts.h"
 #include "engine/ThreadTask.h"
@@ -50,6 +52,12 @@ class BenchWindow : public TWindow {
     int errors = 0;
 };
 
+// Every side starts with nothing of an earlier one waiting to be written: the collection syncs
+// its files, and a sync would otherwise also write what the peers left in the page cache.
+void SettleDisk() {
+    ::sync();
+}
+
 QString PagePath(int delayMs, int i) {
     return QString("/_fault/page?size=%1&ms=%2&n=%3").arg(kPageBytes).arg(delayMs).arg(i);
 }
@@ -76,6 +84,7 @@ double RunContents(TStore& store, int delayMs) {
             window.loop.quit();
         }
     });
+    SettleDisk();
     QElapsedTimer timer;
     timer.start();
     run.StartContentPhase(group);
@@ -120,6 +129,7 @@ process.start()
 )");
     spider.close();
     QProcess python;
+    SettleDisk();
     QElapsedTimer timer;
     timer.start();
     // Debian's own interpreter, which has Debian's Scrapy.
@@ -150,6 +160,7 @@ double RunCurl(const SitesServer& server, const QString& folder) {
     }
     config.close();
     QProcess curl;
+    SettleDisk();
     QElapsedTimer timer;
     timer.start();
     curl.start("curl", {"--parallel", "--parallel-max", QString::number(kWorkers), "-s", "-K",
