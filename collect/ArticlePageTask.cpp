@@ -1,5 +1,6 @@
 #include "collect/ArticlePageTask.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 
@@ -19,13 +20,11 @@ bool IsBlank(const QByteArray& utf8) {
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (c >= 0x80) {
-            const QByteArrayView tail = QByteArrayView(utf8).sliced(i);
-            // A byte-order mark here is a character like any other (it is not white space),
-            // though decoding would drop it at the start of what it decodes.
-            if (tail.startsWith("\xEF\xBB\xBF")) {
-                return false;
-            }
-            const QString rest = QString::fromUtf8(tail);
+            // A byte-order mark here is a character like any other, not white space: it is
+            // decoded, not dropped as at the start of a page.
+            QStringDecoder decoder(QStringConverter::Utf8,
+                                   QStringConverter::Flag::ConvertInitialBom);
+            const QString rest = decoder.decode(QByteArrayView(utf8).sliced(i));
             return std::all_of(rest.cbegin(), rest.cend(), [](QChar ch) { return ch.isSpace(); });
         }
         if (!QChar::isSpace(c)) {

@@ -10,6 +10,10 @@ QString gRoute;
 // The connect-to entries of the table's hosts for gRoute, made when it is set.
 QList<QByteArray> gConnectTo;
 
+QByteArray ConnectToEntry(const QString& host, const QString& route) {
+    return (host + "::" + route).toUtf8();
+}
+
 }  // namespace
 
 namespace OutsideHosts {
@@ -45,7 +49,7 @@ bool SetRoute(const QString& hostPort) {
     QList<QByteArray> entries;
     if (!hostPort.isEmpty()) {
         for (const QString& host : All()) {
-            entries << (host + "::" + hostPort).toUtf8();
+            entries << ConnectToEntry(host, hostPort);
         }
     }
     QWriteLocker locker(&gLock);
@@ -84,7 +88,7 @@ QList<QByteArray> ConnectTo(const QString& url) {
     }
     const QString host = QUrl(url).host().toLower();
     if (!All().contains(host) && IsOutside(host)) {
-        entries << (host + "::" + route).toUtf8();
+        entries << ConnectToEntry(host, route);
     }
     return entries;
 }

@@ -54,25 +54,13 @@ class TIdleConnections {
         m_freed.wait_for(lock, kWait,
                          [&] { return Find(address) >= 0 || m_inUse[address] < kInUse; });
         ++m_inUse[address];
-        const int found = Find(address);
-        if (found < 0) {
-            return std::nullopt;
-        }
-        TIdleConnection idle = std::move(m_idle[found]);
-        m_idle.erase(m_idle.begin() + found);
-        return idle;
+        return Remove(address);
     }
     // An idle connection of the address, or nothing, without waiting or counting: a SQLite
     // connection is its store's for the store's whole life.
     std::optional<TIdleConnection> TakeKept(const QString& address) {
         std::lock_guard<std::mutex> lock(m_lock);
-        const int found = Find(address);
-        if (found < 0) {
-            return std::nullopt;
-        }
-        TIdleConnection idle = std::move(m_idle[found]);
-        m_idle.erase(m_idle.begin() + found);
-        return idle;
+        return Remove(address);
     }
     // The idle connections of keys beginning with prefix but not ending in "|" identity: those
     // of a file since removed (identity empty) or replaced, for the caller to close.
@@ -132,6 +120,16 @@ class TIdleConnections {
     }
 
   private:
+    // The last kept connection of the address, out of the list; under m_lock.
+    std::optional<TIdleConnection> Remove(const QString& address) {
+        const int found = Find(address);
+        if (found < 0) {
+            return std::nullopt;
+        }
+        TIdleConnection idle = std::move(m_idle[found]);
+        m_idle.erase(m_idle.begin() + found);
+        return idle;
+    }
     int Find(const QString& address) const {
         for (size_t i = m_idle.size(); i-- > 0;) {
             if (m_idle[i].Address == address) {
@@ -244,8 +242,7 @@ bool TStore::KeepSqlite() const {
     db.driver()->moveToThread(nullptr);
     TIdleConnection idle{db, m_connection, m_keptKey, std::move(m_prepared), m_schemaVersion};
     db = QSqlDatabase();
-    if (std::optional<TIdleConnection> surplus =
-            Idle().Keep(std::move(idle), kKeptSqlite, false)) {
+    if (std::optional<TIdleConnection> surplus = Idle().Keep(std::move(idle), kKeptSqlite, false)) {
         CloseAdopted(*surplus);
     }
     return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 
 // The side files of the data folder: one description per product (TBDetails/<AId>.txt), one
 // text per collected article (Aticles/<AId>.txt), and the remembered log-in (userinfo.tmp).
