@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "store/AppFolder.h"
@@ -51,9 +52,9 @@ class TIdleConnections {
     // as a user of the address until Given or Returned.
     std::optional<TIdleConnection> Take(const QString& address) {
         std::unique_lock<std::mutex> lock(m_lock);
-        m_freed.wait_for(lock, kWait,
-                         [&] { return Find(address) >= 0 || m_inUse[address] < kInUse; });
-        ++m_inUse[address];
+        TAddressUse& use = m_uses[address];
+        use.Freed.wait_for(lock, kWait, [&] { return Find(address) >= 0 || use.InUse < kInUse; });
+        ++use.InUse;
         return Remove(address);
     }
     // An idle connection of the address, or nothing, without waiting or counting: a SQLite
@@ -85,11 +86,11 @@ class TIdleConnections {
     // (PostgreSQL) or not (SQLite).
     std::optional<TIdleConnection> Keep(TIdleConnection&& idle, size_t kept, bool counted) {
         std::optional<TIdleConnection> surplus;
+        std::lock_guard<std::mutex> lock(m_lock);
+        // Every waiter of an address waits for the same thing, so one woken is enough: waking
+        // them all sends the others back to sleep.
+        Freed(idle.Address, counted);
         {
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (counted) {
-                --m_inUse[idle.Address];
-            }
             if (m_idle.size() >= kept) {
                 size_t oldest = 0;
                 for (size_t i = 0; i < m_idle.size(); ++i) {
@@ -103,16 +104,12 @@ class TIdleConnections {
             }
             m_idle.push_back(std::move(idle));
         }
-        m_freed.notify_all();
         return surplus;
     }
     // A connection in use was closed instead of given back.
     void Returned(const QString& address) {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            --m_inUse[address];
-        }
-        m_freed.notify_all();
+        std::lock_guard<std::mutex> lock(m_lock);
+        Freed(address, true);
     }
     std::vector<TIdleConnection> TakeAll() {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -120,6 +117,21 @@ class TIdleConnections {
     }
 
   private:
+    // The users of one address, and their waiters.
+    struct TAddressUse {
+        int InUse = 0;
+        std::condition_variable Freed;
+    };
+
+    // A connection of the address was given back or closed (counted: it was in use), or one
+    // was kept; under m_lock. Notified under the lock, as the waiter's state lives in m_uses.
+    void Freed(const QString& address, bool counted) {
+        TAddressUse& use = m_uses[address];
+        if (counted) {
+            --use.InUse;
+        }
+        use.Freed.notify_one();
+    }
     // The last kept connection of the address, out of the list; under m_lock.
     std::optional<TIdleConnection> Remove(const QString& address) {
         const int found = Find(address);
@@ -140,9 +152,9 @@ class TIdleConnections {
     }
 
     std::mutex m_lock;
-    std::condition_variable m_freed;
     std::vector<TIdleConnection> m_idle;
-    QHash<QString, int> m_inUse;
+    // Node-based, so that a waiter's entry stays where it is while others are added.
+    std::unordered_map<QString, TAddressUse> m_uses;
 };
 
 TIdleConnections& Idle() {
