@@ -151,9 +151,12 @@ void SetUpSqlite(QSqlDatabase& db) {
 
 // The session's settings, sent with the log-in rather than as statements of their own: the
 // posting tasks open their connections at once, and each round trip is paid thirty times. The
-// stored dates are the local times of the machine that wrote them, as on SQLite.
+// stored dates are the local times of the machine that wrote them, as on SQLite. Every statement
+// is prepared and looks rows up by key, so the server plans it once for the session instead of
+// again for each execution (a tenth of its time in a team's publishing run).
 QString PostgresOptions() {
-    QString options = QString("-c lock_timeout=%1 -c client_min_messages=warning")
+    QString options = QString("-c lock_timeout=%1 -c client_min_messages=warning -c "
+                              "plan_cache_mode=force_generic_plan")
                           .arg(StoreConnection::BusyTimeoutMs());
     const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
     static const QRegularExpression plain("^[A-Za-z0-9_+\\-/]+$");

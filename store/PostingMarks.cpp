@@ -47,9 +47,11 @@ QString Before() {
 }
 
 // Raises StoreError when the attempt no longer holds its claim (the user decided meanwhile).
+constexpr char kClaimChanged[] = "发布记录已被改变（可能已在“结果未知”中处理）";
+
 void Changed(const TStatement& statement) {
     if (statement.RowsAffected() != 1) {
-        throw StoreError("发布记录已被改变（可能已在“结果未知”中处理）");
+        throw StoreError(kClaimChanged);
     }
 }
 
@@ -163,6 +165,20 @@ bool Taken(TStore& store, qint64 article, qint64 account) {
 
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
                               const QString& title) {
+    if (store.Postgres()) {
+        TStatement claim(store, Sql::kClaimInOne);
+        claim.Bind("QAId", article)
+            .Bind("UId", account)
+            .Bind("BlogType", blogType)
+            .Bind("Title", title)
+            .Bind("Machine", MachineName())
+            .Bind("Now", Now())
+            .Open();
+        if (claim.Eof()) {
+            return std::nullopt;  // posted, or claimed by another run
+        }
+        return TAttempt{article, account, claim.Field(0).toLongLong()};
+    }
     const TWriteGate gate(store);
     TTransaction transaction(store, TTransaction::TMode::Immediate);
     TStatement claim(store, Sql::kClaim);
@@ -188,6 +204,20 @@ std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int
 }
 
 void Confirm(TStore& store, const TAttempt& attempt) {
+    if (store.Postgres()) {
+        TStatement confirm(store, Sql::kConfirmInOne);
+        confirm.Bind("QAId", attempt.Article)
+            .Bind("UId", attempt.Account)
+            .Bind("HId", attempt.HId)
+            .Bind("Outcome", QString(kPosted))
+            .Bind("Reason", QString())
+            .Bind("Now", Now())
+            .Open();
+        if (confirm.Field(0).toLongLong() != 1) {
+            throw StoreError(kClaimChanged);
+        }
+        return;
+    }
     const TWriteGate gate(store);
     TTransaction transaction(store, TTransaction::TMode::Immediate);
     Confirmed(store, attempt, QString());

@@ -8,7 +8,8 @@
 // whatever index the engine chooses. Each statement runs unchanged on SQLite and on PostgreSQL:
 // a parameter whose type its place does not tell is cast, a conflict on a unique key is
 // ON CONFLICT DO NOTHING, times are bound by the program. What differs between the two lives in
-// the store's connection and schema (tables, catalogue, transactions, the key of a new row).
+// the store's connection and schema (tables, catalogue, transactions, the key of a new row), and
+// in the few statements marked "PostgreSQL only", each beside those it stands for.
 namespace Sql {
 
 // Q_TaokeGroup. :gname, :GId.
@@ -185,6 +186,26 @@ inline constexpr char kDropPairClaim[] =
     "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kEndAttempt[] =
     "UPDATE Q_PostHistory SET Outcome = :Outcome,Reason = :Reason,Ended = :Now WHERE HId = :HId";
+// The claim with its attempt, and the confirmation, each in one statement (PostgreSQL only):
+// on a shared store every statement of a transaction is a round trip to the server, and one
+// statement is a transaction of its own. The claim writes what kClaim, kStartAttempt and
+// kClaimAttempt write together, and gives the attempt's key, or no row when the pair is taken;
+// the confirmation writes what kSetClaimState, kMarkPosted and kEndAttempt write, and counts the
+// claims it ended (0 when the attempt no longer holds its claim, and then writes nothing).
+inline constexpr char kClaimInOne[] =
+    "WITH k AS (SELECT nextval(pg_get_serial_sequence('q_posthistory','hid')) AS HId),c AS ("
+    "INSERT INTO Q_PostClaims(QAId,UId,State,Machine,HId)SELECT CAST(:QAId AS INTEGER),CAST(:UId "
+    "AS INTEGER),'posting',CAST(:Machine AS TEXT),k.HId FROM k WHERE NOT EXISTS (SELECT 1 FROM "
+    "Q_AUMapping WHERE QAId = :QAId AND UId = :UId) ON CONFLICT DO NOTHING RETURNING HId)INSERT "
+    "INTO Q_PostHistory(HId,QAId,UId,BlogType,Title,Started,Outcome,Machine)SELECT HId,CAST(:QAId "
+    "AS INTEGER),CAST(:UId AS INTEGER),CAST(:BlogType AS INTEGER),CAST(:Title AS TEXT),CAST(:Now "
+    "AS TEXT),'unknown',CAST(:Machine AS TEXT) FROM c RETURNING HId";
+inline constexpr char kConfirmInOne[] =
+    "WITH s AS (UPDATE Q_PostClaims SET State = 'posted' WHERE QAId = :QAId AND UId = :UId AND "
+    "HId = :HId AND State IN ('posting','unknown') RETURNING QAId,UId),m AS (INSERT INTO "
+    "Q_AUMapping(QAId,UId)SELECT QAId,UId FROM s ON CONFLICT DO NOTHING),e AS (UPDATE "
+    "Q_PostHistory SET Outcome = :Outcome,Reason = :Reason,Ended = :Now WHERE HId = :HId AND "
+    "EXISTS (SELECT 1 FROM s))SELECT COUNT(*) FROM s";
 // Claims whose outcome is unknown, and claims whose post began before :Before and never ended
 // (the program ended during it): a post under way now is not among them.
 inline constexpr char kOpenClaims[] =

@@ -345,6 +345,95 @@ TEST_P(GatewaysTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
     EXPECT_EQ(Products::Random(*store, 1).size(), 1u);
 }
 
+// A claim opens its attempt's history entry; each of its ends writes the entry's outcome, and
+// the confirmation the posting mark. An attempt whose claim the user decided meanwhile ends
+// nothing: its end raises and the user's decision stands.
+TEST_P(GatewaysTest, AClaimsEndsWriteTheHistoryAndTheMark) {
+    const qint64 group = AddGroup("g");
+    const qint64 account = AddAccount(group, "alice", true, 1);
+    enum class TEnd { Confirm, Release, LeaveUnknown, ConfirmAfterUsersRelease };
+    const struct {
+        TEnd end;
+        const char* outcome;  // the history's, once the attempt ended
+        const char* reason;
+        bool marked;
+        bool openClaim;
+        bool raises;
+    } cases[] = {
+        {TEnd::Confirm, "posted", "", true, false, false},
+        {TEnd::Release, "failed", "refused", false, false, false},
+        {TEnd::LeaveUnknown, "unknown", "cut", false, true, false},
+        {TEnd::ConfirmAfterUsersRelease, "unknown", "用户决定重新发布", false, false, true},
+    };
+    qint64 lastHId = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        const qint64 article = AddArticle(group, "t", "http://t");
+        const std::optional<PostingMarks::TAttempt> attempt =
+            PostingMarks::Claim(*store, article, account, 1, "标题");
+        ASSERT_TRUE(attempt);
+        EXPECT_EQ(attempt->Article, article);
+        EXPECT_EQ(attempt->Account, account);
+        EXPECT_GT(attempt->HId, lastHId) << "every attempt has an entry of its own";
+        lastHId = attempt->HId;
+        EXPECT_FALSE(PostingMarks::Claim(*store, article, account, 1, "标题")) << "claimed once";
+        auto entry = [&] {
+            for (const PostingMarks::THistoryRow& row : PostingMarks::History(*store, account)) {
+                if (row.HId == attempt->HId) {
+                    return row;
+                }
+            }
+            ADD_FAILURE() << "no history entry " << attempt->HId;
+            return PostingMarks::THistoryRow{};
+        };
+        const PostingMarks::THistoryRow started = entry();
+        EXPECT_EQ(started.QAId, article);
+        EXPECT_EQ(started.BlogType, 1);
+        EXPECT_EQ(started.Title, "标题");
+        EXPECT_EQ(started.Machine, PostingMarks::MachineName());
+        EXPECT_EQ(started.Outcome, "unknown");
+        EXPECT_FALSE(started.Started.isEmpty());
+        EXPECT_TRUE(started.Ended.isEmpty());
+
+        bool raised = false;
+        try {
+            switch (c.end) {
+                case TEnd::Confirm:
+                    PostingMarks::Confirm(*store, *attempt);
+                    break;
+                case TEnd::Release:
+                    PostingMarks::Release(*store, *attempt, c.reason);
+                    break;
+                case TEnd::LeaveUnknown:
+                    PostingMarks::LeaveUnknown(*store, *attempt, c.reason);
+                    break;
+                case TEnd::ConfirmAfterUsersRelease:
+                    // Left unknown by a run the user thought ended, released by the user, and
+                    // then confirmed by the attempt after all.
+                    PostingMarks::LeaveUnknown(*store, *attempt, "");
+                    ASSERT_TRUE(PostingMarks::ReleaseUnknown(
+                        *store, PostingMarks::Unknown(*store).back().CId));
+                    PostingMarks::Confirm(*store, *attempt);
+                    break;
+            }
+        } catch (const StoreError&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises);
+        const PostingMarks::THistoryRow ended = entry();
+        EXPECT_EQ(ended.Outcome, c.outcome);
+        EXPECT_EQ(ended.Reason, c.reason);
+        EXPECT_FALSE(ended.Ended.isEmpty());
+        EXPECT_EQ(PostingMarks::Of(*store, account).contains(article), c.marked);
+        EXPECT_EQ(PostingMarks::Taken(*store, article, account), c.marked || c.openClaim);
+        bool open = false;
+        for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(*store, true)) {
+            open = open || (claim.QAId == article && claim.UId == account);
+        }
+        EXPECT_EQ(open, c.openClaim);
+    }
+}
+
 // The descriptions of the products a post draws come in one read, each by its key.
 TEST_P(GatewaysTest, TextsOfSeveralRecordsAtOnce) {
     AppFolder::CreateLayout();
