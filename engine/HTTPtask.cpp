@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -141,6 +142,13 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url,
         if (client == nullptr) {
             return {};
         }
+        // Handed on to the request; whatever it did not run waits for the next one.
+        request.WhileWaiting = std::exchange(m_whileWaiting, {});
+        const auto keepUnrun = qScopeGuard([&] {
+            if (request.WhileWaiting) {
+                m_whileWaiting = std::move(request.WhileWaiting);
+            }
+        });
         THttpClient::Result result = client->Perform(request);
         for (int retry = 1; request.Method == "GET" && retry <= Retries; ++retry) {
             const QString reason = TransientReason(result);

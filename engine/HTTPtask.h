@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -73,6 +74,10 @@ class THTTPtask : public TThreadTask {
     // them first; Response stays empty.
     QByteArray HttpGetBytes(const QString& url);
     void HttpPost(const QString& url, const QStringList& fields);
+    // Work the job does while the answer to its next request is awaited, once that request has
+    // gone out: see THttpClient::Request::WhileWaiting. It waits for a later request when the
+    // next one never goes out or is answered first; an empty function clears it.
+    void WhileNextRequestWaits(std::function<void()> work) { m_whileWaiting = std::move(work); }
 
   protected:
     void Run() override;
@@ -97,5 +102,6 @@ class THTTPtask : public TThreadTask {
     std::mutex m_pauseLock;
     std::condition_variable m_pauseSignal;
     bool m_forgetCookie = false;
+    std::function<void()> m_whileWaiting;
     std::unique_ptr<THttpClient> m_client;
 };

@@ -13,6 +13,8 @@
 namespace {
 
 constexpr long kMaxRedirects = 15;
+// How long a request's answer is awaited before the caller's work while waiting begins.
+constexpr int kSettleMs = 2;
 
 qint64 NowMs() {
     static const QElapsedTimer clock = [] {
@@ -83,6 +85,16 @@ struct TSpareHandle {
     CURL* Easy = nullptr;
 };
 thread_local TSpareHandle tSpare;
+
+// The request's header lines and all of its body have been handed to the connection.
+bool WentOut(CURL* easy, qsizetype bodyBytes) {
+    long requestBytes = 0;
+    curl_off_t uploaded = 0;
+    return curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+           requestBytes > 0 &&
+           curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK &&
+           uploaded >= bodyBytes;
+}
 
 }  // namespace
 
@@ -265,6 +277,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     curl_multi_add_handle(m_multi, easy);
     bool failed = false;
     bool timedOut = false;
+    bool settled = false;
     int running = 1;
     while (running > 0) {
         if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
@@ -273,6 +286,20 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         }
         if (running == 0) {
             break;
+        }
+        if (request.WhileWaiting && WentOut(easy, request.Body.size())) {
+            // The site is given a moment with the request first: where it shares the machine's
+            // processors, work started at once would hold back its answer.
+            if (!settled) {
+                settled = true;
+                curl_multi_poll(m_multi, nullptr, 0, kSettleMs, nullptr);
+                continue;
+            }
+            const std::function<void()> work = std::exchange(request.WhileWaiting, {});
+            work();
+            // The site's silence is counted from here: what it sent meanwhile is read next.
+            TouchData();
+            continue;
         }
         {
             std::lock_guard<std::mutex> lock(m_abortLock);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 typedef void CURL;
@@ -44,6 +45,11 @@ class THttpClient {
         int Redirects = 0;  // followed so far by the client itself
         // The explicit cookie text given before is no longer sent (from this request on).
         bool ForgetCookie = false;
+        // The caller's own work, done on the performing thread once the whole request has gone
+        // out, while its answer is awaited; run at most once (it is cleared as it starts), and
+        // not at all when the answer comes first or the request never went out. It must not
+        // raise. Its time does not count against the request's read time-out.
+        mutable std::function<void()> WhileWaiting;
     };
     struct Result {
         bool Ok = false;     // a final response below 400 came whole

@@ -1,6 +1,8 @@
 #include "publish/PostingTask.h"
 
 #include <QScopeGuard>
+#include <algorithm>
+#include <exception>
 
 #include "publish/NetEaseClient.h"
 #include "publish/PostBody.h"
@@ -37,9 +39,41 @@ void TPostingTask::Abort() {
     }
 }
 
+void TPostingTask::MakeReady(TStore& store, const Articles::TUnposted& article,
+                             const PostBody::TRewriting& rewriting, TReady& ready) {
+    ready.Made = true;
+    // Another run (of this machine or another) took the pair since the list was read.
+    try {
+        if (PostingMarks::Taken(store, article.AId, Job.UId)) {
+            ready.Taken = true;
+            return;
+        }
+    } catch (const std::exception&) {
+        // The claim decides, and says what the store answers.
+    }
+    // No post without its text: the article stays unposted for this account.
+    QString text;
+    try {
+        text = PostBody::ArticleText(store, article.AId);
+    } catch (const std::exception& e) {
+        ready.TextError = QString::fromUtf8(e.what());
+        return;
+    }
+    try {
+        ready.Post = PostBody::Build(
+            Shared.RCode, PostBody::DrawProducts(store, Shared.ProductNum, Shared.DrawGroup),
+            article.ATitle, text, rewriting, [&ready](const QString& word) {
+                ready.Notices.push_back(word == PublishTexts::kTextLinks
+                                            ? TPostReport::TStep::TextLinks
+                                            : TPostReport::TStep::SimilarWords);
+            });
+    } catch (const std::exception& e) {
+        ready.BuildError = QString::fromUtf8(e.what());
+    }
+}
+
 TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnposted& article,
-                                             const QString& text,
-                                             const PostBody::TRewriting& rewriting, bool netEase,
+                                             const TReady& ready, bool netEase,
                                              const QString& token) {
     using TStep = TPostReport::TStep;
     // The claim comes before anything goes out; a store that cannot take it stops the
@@ -57,21 +91,21 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
         Tell(TStep::Elsewhere, article.ATitle, false);
         return TPostEnd::Skipped;
     }
-    TPostOutcome outcome;
+    for (const TStep notice : ready.Notices) {
+        Tell(notice, article.ATitle, true);
+    }
+    // Nothing went out when the post could not be built.
+    TPostOutcome outcome{TPostOutcome::TKind::Refused, ready.BuildError};
     QString title = article.ATitle;
-    try {
-        const PostBody::TPost post = PostBody::Build(
-            Shared.RCode, PostBody::DrawProducts(store, Shared.ProductNum, Shared.DrawGroup),
-            article.ATitle, text, rewriting, [this, &article](const QString& word) {
-                Tell(word == PublishTexts::kTextLinks ? TStep::TextLinks : TStep::SimilarWords,
-                     article.ATitle, true);
-            });
-        title = post.Title;
-        outcome = netEase ? NetEaseClient::Post(*this, Job.BlogUserName, post.Title, post.Body)
-                          : SinaClient::Post(*this, token, post.Title, post.Body);
-    } catch (const std::exception& e) {
-        // Nothing went out.
-        outcome = {TPostOutcome::TKind::Refused, QString::fromUtf8(e.what())};
+    if (ready.Post) {
+        title = ready.Post->Title;
+        try {
+            outcome = netEase
+                          ? NetEaseClient::Post(*this, Job.BlogUserName, title, ready.Post->Body)
+                          : SinaClient::Post(*this, token, title, ready.Post->Body);
+        } catch (const std::exception& e) {
+            outcome = {TPostOutcome::TKind::Refused, QString::fromUtf8(e.what())};
+        }
     }
     QString unrecorded;
     try {
@@ -130,8 +164,39 @@ void TPostingTask::Process() {
     if (Terminated()) {
         return;
     }
+
+    // The articles, read when the first of them is made ready, and each article's post made
+    // ready during the request before its turn (the log-in, the token page, the post before).
+    // Whatever was not made ready in time is made at its turn.
+    std::optional<std::vector<Articles::TUnposted>> articles;
+    std::exception_ptr listError;
+    std::vector<TReady> ready;
+    size_t next = 0;  // the first article not made ready
+    const auto readList = [&] {
+        if (articles || listError) {
+            return;
+        }
+        try {
+            articles = Articles::Unposted(store, Job.UId, Shared.PostNum, Shared.IsRandom,
+                                          Shared.DrawGroup);
+            ready.resize(articles->size());
+        } catch (...) {
+            listError = std::current_exception();
+        }
+    };
+    const auto makeNextReady = [&] {
+        readList();
+        if (articles && next < articles->size() && !Terminated()) {
+            MakeReady(store, (*articles)[next], rewriting, ready[next]);
+            ++next;
+        }
+    };
+    // The work refers to this frame: none may be left for a request after it.
+    const auto dropWork = qScopeGuard([this] { WhileNextRequestWaits({}); });
+
     const QString& user = Job.BlogUserName;
     Tell(TStep::BeginLogin, service, false);
+    WhileNextRequestWaits(makeNextReady);
     const bool loggedIn = netEase ? NetEaseClient::Login(*this, user, Job.BlogPassWord)
                                   : SinaClient::Login(*this, user, Job.BlogPassWord);
     // A blog that could not be reached is not a wrong password.
@@ -141,34 +206,34 @@ void TPostingTask::Process() {
     }
     QString token;
     if (sina) {
+        WhileNextRequestWaits(makeNextReady);
         token = SinaClient::FetchToken(*this, user);
         if (token.isEmpty()) {
             return;
         }
     }
 
-    for (const Articles::TUnposted& article :
-         Articles::Unposted(store, Job.UId, Shared.PostNum, Shared.IsRandom, Shared.DrawGroup)) {
+    readList();
+    if (listError) {
+        std::rethrow_exception(listError);
+    }
+    for (size_t i = 0; i < articles->size(); ++i) {
+        const Articles::TUnposted& article = (*articles)[i];
         if (Terminated()) {
             break;
         }
-        // Another run (of this machine or another) took the pair since the list was read.
-        try {
-            if (PostingMarks::Taken(store, article.AId, Job.UId)) {
-                Tell(TStep::Elsewhere, article.ATitle, false);
-                continue;
-            }
-        } catch (const std::exception&) {
-            // The claim decides, and says what the store answers.
+        if (!ready[i].Made) {
+            MakeReady(store, article, rewriting, ready[i]);
         }
-        // No post without its text: the article stays unposted for this account.
-        QString text;
-        try {
-            text = PostBody::ArticleText(store, article.AId);
-        } catch (const std::exception& e) {
+        next = std::max(next, i + 1);
+        if (ready[i].Taken) {
+            Tell(TStep::Elsewhere, article.ATitle, false);
+            continue;
+        }
+        if (ready[i].TextError) {
             Tell(TStep::TextMissing,
                  article.ATitle + "（编号 " + QString::number(article.AId) + "，" +
-                     QString::fromUtf8(e.what()) + "）",
+                     *ready[i].TextError + "）",
                  false);
             continue;
         }
@@ -181,7 +246,8 @@ void TPostingTask::Process() {
         if (!BeginPost()) {
             break;
         }
-        const TPostEnd end = PostOne(store, article, text, rewriting, netEase, token);
+        WhileNextRequestWaits(makeNextReady);
+        const TPostEnd end = PostOne(store, article, ready[i], netEase, token);
         EndPost();
         if (end == TPostEnd::StopAccount) {
             return;

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "engine/JobPool.h"
 #include "publish/PostBody.h"
@@ -60,8 +62,9 @@ struct TPostReport {
 
 // Serves one blog account on its worker thread: its own store connection, the two word
 // libraries, the log-in, the articles this account has not posted or claimed yet, and per
-// article its text, the claim, the post's build, the post, the report and the claim's end
-// (confirmed with the posting mark, released, or left unknown). A store that cannot take the
+// article its text and the post's build (made ready while the account's request before awaits
+// its answer), the claim, the post, the report and the claim's end (confirmed with the posting
+// mark, released, or left unknown). A store that cannot take the
 // claim or its end stops the task before its next post. Every step is reported; the password
 // never is. Stop ends the task before its next article or during a pause; an article whose post
 // has begun is finished and recorded. Abort comes from the window thread.
@@ -75,9 +78,23 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
 
   private:
     enum class TPostEnd { Posted, Skipped, StopAccount };
-    // Claims, builds, posts and records one article whose text is read.
-    TPostEnd PostOne(TStore& store, const Articles::TUnposted& article, const QString& text,
-                     const PostBody::TRewriting& rewriting, bool netEase, const QString& token);
+    // An article's post made ready ahead of its turn, while an earlier request of the account
+    // awaits its answer, so that the post goes out as soon as its turn comes: whether the pair
+    // was taken then, the text, and the post built with its drawn products. What it would have
+    // told is told at the article's turn, in the same order.
+    struct TReady {
+        bool Made = false;
+        bool Taken = false;
+        std::optional<QString> TextError;  // the text could not be read: the article is skipped
+        std::optional<PostBody::TPost> Post;
+        QString BuildError;  // drawing or building failed: the claimed post fails with it
+        std::vector<TPostReport::TStep> Notices;  // the rewriting's steps
+    };
+    void MakeReady(TStore& store, const Articles::TUnposted& article,
+                   const PostBody::TRewriting& rewriting, TReady& ready);
+    // Claims, posts and records one article made ready.
+    TPostEnd PostOne(TStore& store, const Articles::TUnposted& article, const TReady& ready,
+                     bool netEase, const QString& token);
     // Enters an article's post, unless Stop came first.
     bool BeginPost();
     void EndPost();

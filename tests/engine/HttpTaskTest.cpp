@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -233,6 +237,112 @@ TEST_F(HttpTaskTest, PostBodiesOnTheWire) {
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].Body, c.body) << c.fields.join('|').toStdString();
     }
+}
+
+// A gate a test opens from one thread and waits on from another, for at most ten seconds.
+class Gate {
+  public:
+    void Open() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    bool Wait() {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_opened.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+    }
+    bool IsOpen() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_open;
+    }
+
+  private:
+    std::mutex m_lock;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+// The job's work while an answer is awaited runs once the whole request is at the site (the
+// site's handler runs only on a whole request, and waits for the work before it answers), and
+// only once, however many requests follow.
+TEST_F(HttpTaskTest, WorkWhileWaitingRunsAfterTheWholeRequestWentOutAndBeforeTheAnswer) {
+    const struct {
+        const char* name;
+        bool post;
+        int bodyBytes;  // a body far larger than the connection's buffers goes out in pieces
+    } cases[] = {{"get", false, 0}, {"small post", true, 10}, {"large post", true, 16 << 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gate received;
+        Gate worked;
+        server.Handle("127.0.0.1", "/wait", [&](const httplib::Request&, httplib::Response& r) {
+            received.Open();
+            r.set_content(worked.Wait() ? "after" : "before", "text/plain");
+        });
+        int runs = 0;
+        bool requestWasAtTheSite = false;
+        QString first;
+        QString second;
+        RunTask([&](ProbeTask& task) {
+            task.RawForm = true;
+            task.WhileNextRequestWaits([&] {
+                ++runs;
+                requestWasAtTheSite = received.Wait();
+                worked.Open();
+            });
+            if (c.post) {
+                task.HttpPost(base + "/wait", {"b=" + QString(c.bodyBytes, 'x')});
+            } else {
+                task.HttpGet(base + "/wait");
+            }
+            first = task.Response;
+            task.HttpGet(base + "/wait");
+            second = task.Response;
+        });
+        EXPECT_EQ(runs, 1);
+        EXPECT_TRUE(requestWasAtTheSite);
+        EXPECT_EQ(first, "after");
+        EXPECT_EQ(second, "after");
+    }
+}
+
+// Work given before a request that never goes out waits for the next one; work that takes
+// longer than the read time-out does not fail the request it ran under.
+TEST_F(HttpTaskTest, WorkWhileWaitingWaitsForARequestThatGoesOutAndDoesNotCountAsSilence) {
+    int port = 0;  // a loopback port that was listening and is closed
+    {
+        const Tripwire closed;
+        port = closed.Port();
+    }
+    Gate worked;
+    server.Handle("127.0.0.1", "/slow", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(worked.Wait() ? "answer" : "", "text/plain");
+    });
+    int runs = 0;
+    QString refused = "unset";
+    QString answered;
+    bool ok = false;
+    RunTask(
+        [&](ProbeTask& task) {
+            task.WhileNextRequestWaits([&] {
+                ++runs;
+                // Longer than the read time-out, as a busy store can be.
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                worked.Open();
+            });
+            task.Retries = 0;
+            task.HttpGet(QString("http://127.0.0.1:%1/").arg(port));
+            refused = task.Response;
+            EXPECT_EQ(runs, 0) << "nothing went out";
+            task.HttpGet(base + "/slow");
+            answered = task.Response;
+            ok = task.LastOk;
+        },
+        300);
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(answered, "answer");
 }
 
 // The client ends of connections to the loopback port still open, from the system's table.

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/OutsideHosts.h"
 #include "publish/PublishRun.h"
@@ -312,7 +313,8 @@ TEST_F(PublishRunTest, WhatWasTypedReachesTheBlogsAsTyped) {
           {"dave.blog.163.com", "/"}}) {
         const auto page = client.Get(path, {{"Host", host}});
         ASSERT_TRUE(page) << host;
-        EXPECT_NE(page->body.find("<h2 class=\"title\">A&amp;B+C 100% &amp;amp; x=y</h2>"), std::string::npos)
+        EXPECT_NE(page->body.find("<h2 class=\"title\">A&amp;B+C 100% &amp;amp; x=y</h2>"),
+                  std::string::npos)
             << host << ": " << page->body;
         EXPECT_NE(page->body.find("正文+加号&和号%25百分号"), std::string::npos)
             << host << ": " << page->body;
@@ -406,6 +408,61 @@ TEST_F(PublishRunTest, ArticlesArePostedOncePerAccountAndOnlyWhenPublishable) {
     Publish();
     EXPECT_TRUE(PostLines().isEmpty());
     EXPECT_EQ(Log().filter("登录成功").size(), 2);
+}
+
+// An article is made ready for its post while the request before it awaits its answer; a pair
+// another run takes meanwhile (before or after that) is still not posted, and said as taken.
+TEST_F(PublishRunTest, APairTakenElsewhereDuringThePostBeforeIsSkipped) {
+    const struct {
+        const char* name;
+        bool mark;          // posted elsewhere, rather than claimed
+        int answerAfterMs;  // the take comes this long after the post before arrived
+    } cases[] = {
+        {"claimed as the post before arrives", false, 0},
+        {"claimed as the post before is answered", false, 100},
+        {"posted as the post before arrives", true, 0},
+    };
+    inputs.PostNum = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteAccounts();
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        const qint64 alice = AddAccount(0, "alice");
+        const qint64 first = AddArticle("第一篇", "x");
+        const qint64 second = AddArticle("第二篇", "x");
+        const qint64 third = AddArticle("第三篇", "x");
+        std::atomic<int> posts{0};
+        sites.Handle(
+            "alice.blog.163.com", "/editBlog.do",
+            [&](const httplib::Request&, httplib::Response& r) {
+                if (posts++ == 0) {
+                    if (c.answerAfterMs > 0) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(c.answerAfterMs));
+                    }
+                    TStore elsewhere;
+                    if (c.mark) {
+                        PostingMarks::Mark(elsewhere, second, alice);
+                    } else {
+                        ASSERT_TRUE(PostingMarks::Claim(elsewhere, second, alice, 0, "第二篇"));
+                    }
+                }
+                r.set_content("", "text/html");
+            });
+        Publish();
+        EXPECT_EQ(posts, 2);
+        EXPECT_EQ(Log().filter("用户：alice文章已由其他发布任务认领，跳过：第二篇").size(), 1)
+            << Log().join('\n').toStdString();
+        EXPECT_EQ(Log().filter("成功发布文章").size(), 2);
+        std::set<qint64> marked = {first, third};
+        if (c.mark) {
+            marked.insert(second);
+        }
+        EXPECT_EQ(Marks(alice), marked);
+        for (const qint64 article : {first, second, third}) {
+            PostingMarks::Unmark(*store, article, alice);
+        }
+        Articles::Delete(*store, {first, second, third});
+    }
 }
 
 TEST_F(PublishRunTest, StartRefusesWithoutGroupRuleOrActiveAccount) {
