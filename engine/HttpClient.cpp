@@ -268,7 +268,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     }
     // The request's time bounds are kept here rather than by libcurl, which stops a few
     // milliseconds early on its own clock.
-    const QDeadlineTimer whole(qint64{request.ReadTimeoutMs} * kWholeRequestFactor);
+    QDeadlineTimer whole(qint64{request.ReadTimeoutMs} * kWholeRequestFactor);
     // An empty cookie file switches the in-memory cookie store on, its cookies kept. libcurl
     // holds the name until a transfer reads it, so it is named just before each one: a client
     // that never transfers leaves no name behind to be lost with its handle.
@@ -296,9 +296,14 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
                 continue;
             }
             const std::function<void()> work = std::exchange(request.WhileWaiting, {});
+            QElapsedTimer working;
+            working.start();
             work();
-            // The site's silence is counted from here: what it sent meanwhile is read next.
+            // The work's time is the caller's, not the site's: the site's silence is counted
+            // from here (what it sent meanwhile is read next), and the whole request may take
+            // that much longer.
             TouchData();
+            whole = QDeadlineTimer(whole.remainingTime() + working.elapsed());
             continue;
         }
         {

@@ -307,7 +307,8 @@ TEST_F(HttpTaskTest, WorkWhileWaitingRunsAfterTheWholeRequestWentOutAndBeforeThe
 }
 
 // Work given before a request that never goes out waits for the next one; work that takes
-// longer than the read time-out does not fail the request it ran under.
+// longer than the read time-out, and than the whole request may take, does not fail the
+// request it ran under.
 TEST_F(HttpTaskTest, WorkWhileWaitingWaitsForARequestThatGoesOutAndDoesNotCountAsSilence) {
     int port = 0;  // a loopback port that was listening and is closed
     {
@@ -326,7 +327,8 @@ TEST_F(HttpTaskTest, WorkWhileWaitingWaitsForARequestThatGoesOutAndDoesNotCountA
         [&](ProbeTask& task) {
             task.WhileNextRequestWaits([&] {
                 ++runs;
-                // Longer than the read time-out, as a busy store can be.
+                // Longer than the read time-out and the whole request's bound (five read
+                // time-outs), as a busy store can be.
                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
                 worked.Open();
             });
@@ -338,7 +340,7 @@ TEST_F(HttpTaskTest, WorkWhileWaitingWaitsForARequestThatGoesOutAndDoesNotCountA
             answered = task.Response;
             ok = task.LastOk;
         },
-        300);
+        100);
     EXPECT_EQ(refused, "");
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(ok);
