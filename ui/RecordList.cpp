@@ -144,6 +144,7 @@ void TRecordListModel::Append(TRecordRows&& rows) {
     } else {
         const qsizetype shift = m_rows.m_text.size();
         m_rows.m_text.append(rows.m_text);
+        m_rows.m_cells.reserve(m_rows.m_cells.size() + rows.m_cells.size());
         for (TRecordRows::TCell cell : rows.m_cells) {
             cell.Offset += shift;
             m_rows.m_cells.push_back(cell);
