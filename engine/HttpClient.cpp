@@ -287,6 +287,13 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         if (running == 0) {
             break;
         }
+        {
+            std::lock_guard<std::mutex> lock(m_abortLock);
+            if (m_aborted) {
+                failed = true;
+                break;
+            }
+        }
         if (request.WhileWaiting && WentOut(easy, request.Body.size())) {
             // The site is given a moment with the request first: where it shares the machine's
             // processors, work started at once would hold back its answer.
@@ -298,20 +305,16 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
             const std::function<void()> work = std::exchange(request.WhileWaiting, {});
             QElapsedTimer working;
             working.start();
-            work();
+            try {
+                work();
+            } catch (...) {
+            }
             // The work's time is the caller's, not the site's: the site's silence is counted
             // from here (what it sent meanwhile is read next), and the whole request may take
             // that much longer.
             TouchData();
             whole = QDeadlineTimer(whole.remainingTime() + working.elapsed());
             continue;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_abortLock);
-            if (m_aborted) {
-                failed = true;
-                break;
-            }
         }
         const qint64 idle = NowMs() - m_lastDataMs;
         if (idle >= request.ReadTimeoutMs || whole.hasExpired()) {
@@ -404,6 +407,7 @@ THttpClient::Result THttpClient::Redirected(const Request& request, const QStrin
         return answer;
     }
     Request next = request;
+    next.WhileWaiting = std::exchange(request.WhileWaiting, {});
     next.Url = location;
     next.Cookie.clear();  // its line stays with the client for this host
     next.Redirects = request.Redirects + 1;
@@ -412,7 +416,9 @@ THttpClient::Result THttpClient::Redirected(const Request& request, const QStrin
         next.Method = "GET";
         next.Body.clear();
     }
-    return Perform(next);
+    Result result = Perform(next);
+    request.WhileWaiting = std::move(next.WhileWaiting);
+    return result;
 }
 
 void THttpClient::Abort() {

@@ -185,8 +185,11 @@ void TPostingTask::Process() {
         }
     };
     const auto makeNextReady = [&] {
+        if (Terminated()) {
+            return;
+        }
         readList();
-        if (articles && next < articles->size() && !Terminated()) {
+        if (articles && next < articles->size()) {
             MakeReady(store, (*articles)[next], rewriting, ready[next]);
             ++next;
         }
@@ -224,6 +227,13 @@ void TPostingTask::Process() {
         }
         if (!ready[i].Made) {
             MakeReady(store, article, rewriting, ready[i]);
+        } else if (!ready[i].Taken && (sina || ready[i].TextError)) {
+            // Made ready a request or more ago: a pair taken since is said as taken, not as
+            // missing its text, and skipped before the Sina wait rather than after it.
+            try {
+                ready[i].Taken = PostingMarks::Taken(store, article.AId, Job.UId);
+            } catch (const std::exception&) {
+            }
         }
         next = std::max(next, i + 1);
         if (ready[i].Taken) {

@@ -151,12 +151,9 @@ void SetUpSqlite(QSqlDatabase& db) {
 
 // The session's settings, sent with the log-in rather than as statements of their own: the
 // posting tasks open their connections at once, and each round trip is paid thirty times. The
-// stored dates are the local times of the machine that wrote them, as on SQLite. Every statement
-// is prepared and looks rows up by key, so the server plans it once for the session instead of
-// again for each execution (a tenth of its time in a team's publishing run).
+// stored dates are the local times of the machine that wrote them, as on SQLite.
 QString PostgresOptions() {
-    QString options = QString("-c lock_timeout=%1 -c client_min_messages=warning -c "
-                              "plan_cache_mode=force_generic_plan")
+    QString options = QString("-c lock_timeout=%1 -c client_min_messages=warning")
                           .arg(StoreConnection::BusyTimeoutMs());
     const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
     static const QRegularExpression plain("^[A-Za-z0-9_+\\-/]+$");
@@ -177,13 +174,6 @@ bool KnownComplete(const QString& address, bool complete = false) {
     return known.contains(address);
 }
 
-void SetUpPostgres(QSqlDatabase& db, const QString& address) {
-    if (!KnownComplete(address)) {
-        Schema::CreateOrUpgrade(db);
-        KnownComplete(address, true);
-    }
-}
-
 PGconn* PostgresHandle(const QSqlDatabase& db) {
     if (!db.isValid() || db.driver() == nullptr) {
         return nullptr;
@@ -195,6 +185,20 @@ PGconn* PostgresHandle(const QSqlDatabase& db) {
         return nullptr;
     }
     return *static_cast<PGconn* const*>(v.constData());
+}
+
+void SetUpPostgres(QSqlDatabase& db, const QString& address) {
+    // Every statement is prepared and looks its rows up by key or group: the server plans each
+    // once for the session instead of again at each execution (a tenth of its time in a team's
+    // publishing run). Servers before 12 plan as they always did.
+    if (const PGconn* handle = PostgresHandle(db);
+        handle != nullptr && PQserverVersion(handle) >= 120000) {
+        StoreConnection::Exec(db, "SET plan_cache_mode = force_generic_plan");
+    }
+    if (!KnownComplete(address)) {
+        Schema::CreateOrUpgrade(db);
+        KnownComplete(address, true);
+    }
 }
 
 }  // namespace

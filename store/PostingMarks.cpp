@@ -243,7 +243,10 @@ void CheckWritable(TStore& store) {
     TTransaction transaction(store, TTransaction::TMode::Immediate);
     TStatement(store, Sql::kTryClaims).Exec();
     TStatement(store, Sql::kTryHistory).Exec();
-    // Undone with the transaction.
+    if (store.Postgres()) {
+        TStatement(store, Sql::kTryAttemptKey).Open();
+    }
+    // Undone with the transaction (but for the attempt key taken, a gap in the keys).
 }
 
 std::vector<TOpenClaim> Unknown(TStore& store, bool underWay) {
@@ -286,8 +289,11 @@ bool ReleaseUnknown(TStore& store, qint64 claim) {
 
 std::vector<THistoryRow> History(TStore& store, qint64 account, const QString& since) {
     std::vector<THistoryRow> rows;
-    TStatement q(store, Sql::kHistory);
-    q.Bind("UId", account).Bind("Since", since.isEmpty() ? QString("") : since);
+    TStatement q(store, account == 0 ? Sql::kHistory : Sql::kAccountHistory);
+    if (account != 0) {
+        q.Bind("UId", account);
+    }
+    q.Bind("Since", since.isEmpty() ? QString("") : since);
     for (q.Open(); !q.Eof(); q.Next()) {
         THistoryRow row;
         row.HId = q.FieldByName("HId").toLongLong();

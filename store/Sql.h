@@ -216,15 +216,24 @@ inline constexpr char kOpenClaims[] =
 inline constexpr char kClaimById[] =
     "SELECT CId,QAId,UId,State,HId FROM Q_PostClaims WHERE CId = :CId AND (State = 'unknown' OR "
     "(State = 'posting' AND ClaimedAt < :Before))";
+// Every account's attempts, and one account's: two statements, so that the one account's
+// reads its index whatever plan the engine keeps for it.
 inline constexpr char kHistory[] =
     "SELECT h.HId,h.QAId,h.UId,u.BlogUserName,u.GId,h.BlogType,h.Title,h.Started,h.Ended,"
     "h.Outcome,h.Reason,h.Machine FROM Q_PostHistory h LEFT JOIN Q_BlogUsers u ON u.UId = h.UId "
-    "WHERE (:UId = 0 OR h.UId = :UId) AND h.Started >= :Since ORDER BY h.HId";
+    "WHERE h.Started >= :Since ORDER BY h.HId";
+inline constexpr char kAccountHistory[] =
+    "SELECT h.HId,h.QAId,h.UId,u.BlogUserName,u.GId,h.BlogType,h.Title,h.Started,h.Ended,"
+    "h.Outcome,h.Reason,h.Machine FROM Q_PostHistory h LEFT JOIN Q_BlogUsers u ON u.UId = h.UId "
+    "WHERE h.UId = :UId AND h.Started >= :Since ORDER BY h.HId";
 inline constexpr char kPostCount[] = "SELECT COUNT(*) FROM Q_AUMapping WHERE QAId = :QAId";
 // The writes a publishing run needs, tried and undone: a store that cannot take them refuses
 // the run before any post.
 inline constexpr char kTryClaims[] = "DELETE FROM Q_PostClaims WHERE CId = -1";
 inline constexpr char kTryHistory[] = "DELETE FROM Q_PostHistory WHERE HId = -1";
+// The claim in one statement takes the attempt's key itself (PostgreSQL only).
+inline constexpr char kTryAttemptKey[] =
+    "SELECT nextval(pg_get_serial_sequence('q_posthistory','hid'))";
 
 // Q_Texts, the long texts of a shared store (side files otherwise). :Kind is the side-file
 // folder's name (TBDetails, Aticles), :Id the record's key.

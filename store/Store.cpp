@@ -87,9 +87,10 @@ class TIdleConnections {
     std::optional<TIdleConnection> Keep(TIdleConnection&& idle, size_t kept, bool counted) {
         std::optional<TIdleConnection> surplus;
         std::lock_guard<std::mutex> lock(m_lock);
-        // Every waiter of an address waits for the same thing, so one woken is enough: waking
-        // them all sends the others back to sleep.
-        Freed(idle.Address, counted);
+        // Only connections counted in use have waiters (a SQLite one has none).
+        if (counted) {
+            Freed(idle.Address);
+        }
         {
             if (m_idle.size() >= kept) {
                 size_t oldest = 0;
@@ -109,7 +110,7 @@ class TIdleConnections {
     // A connection in use was closed instead of given back.
     void Returned(const QString& address) {
         std::lock_guard<std::mutex> lock(m_lock);
-        Freed(address, true);
+        Freed(address);
     }
     std::vector<TIdleConnection> TakeAll() {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -123,13 +124,13 @@ class TIdleConnections {
         std::condition_variable Freed;
     };
 
-    // A connection of the address was given back or closed (counted: it was in use), or one
-    // was kept; under m_lock. Notified under the lock, as the waiter's state lives in m_uses.
-    void Freed(const QString& address, bool counted) {
+    // A connection of the address in use was given back or closed; under m_lock. Every
+    // waiter of an address waits for the same thing, so one woken is enough: waking them all
+    // sends the others back to sleep. Notified under the lock, as the waiter's state lives in
+    // m_uses.
+    void Freed(const QString& address) {
         TAddressUse& use = m_uses[address];
-        if (counted) {
-            --use.InUse;
-        }
+        --use.InUse;
         use.Freed.notify_one();
     }
     // The last kept connection of the address, out of the list; under m_lock.

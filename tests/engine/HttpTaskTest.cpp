@@ -347,6 +347,115 @@ TEST_F(HttpTaskTest, WorkWhileWaitingWaitsForARequestThatGoesOutAndDoesNotCountA
     EXPECT_EQ(answered, "answer");
 }
 
+// A loopback site of one thread that answers each connection in turn with what Answer gives for
+// its request line, as soon as the request's head has come and before any of its body is read,
+// and then reads whatever the client still sends until it closes.
+class EarlySite {
+  public:
+    explicit EarlySite(std::function<std::string(const std::string& line)> answer)
+        : m_answer(std::move(answer)), m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            listen(m_fd, 16) == 0 &&
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            m_port = ntohs(address.sin_port);
+        }
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~EarlySite() {
+        shutdown(m_fd, SHUT_RDWR);  // ends the accept
+        m_thread.join();
+        close(m_fd);
+    }
+    EarlySite(const EarlySite&) = delete;
+    EarlySite& operator=(const EarlySite&) = delete;
+
+    int Port() const { return m_port; }
+
+  private:
+    void Serve() {
+        for (int c; (c = accept(m_fd, nullptr, nullptr)) >= 0; close(c)) {
+            std::string head;
+            char buffer[65536];
+            ssize_t n = 0;
+            while (head.find("\r\n\r\n") == std::string::npos &&
+                   (n = recv(c, buffer, sizeof buffer, 0)) > 0) {
+                head.append(buffer, static_cast<size_t>(n));
+            }
+            const std::string answer = m_answer(head.substr(0, head.find("\r\n")));
+            send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+            while (recv(c, buffer, sizeof buffer, 0) > 0) {
+            }
+        }
+    }
+
+    std::function<std::string(const std::string& line)> m_answer;
+    int m_fd = -1;
+    int m_port = -1;
+    std::thread m_thread;
+};
+
+// Work handed to a request that the site answers with a redirect before the request's body is
+// all out runs while the request the redirect leads to awaits its answer, and never again.
+TEST_F(HttpTaskTest, WorkWhileWaitingRunsOnceWhenARedirectIsFollowed) {
+    Gate worked;
+    EarlySite site([&](const std::string& line) -> std::string {
+        if (line.rfind("POST /moved ", 0) == 0) {
+            return "HTTP/1.1 302 Found\r\nLocation: /landing\r\nContent-Length: 0\r\n"
+                   "Connection: close\r\n\r\n";
+        }
+        const std::string body = worked.Wait() ? "landed" : "";
+        return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
+    });
+    Tripwire silent;  // never answers: work still held would run while it is awaited
+    int runs = 0;
+    QString landed;
+    RunTask(
+        [&](ProbeTask& task) {
+            task.Retries = 0;
+            task.WhileNextRequestWaits([&] {
+                ++runs;
+                worked.Open();
+            });
+            // A post follows its redirect itself, within its host.
+            task.HttpPost(QString("http://127.0.0.1:%1/moved").arg(site.Port()),
+                          {"b=" + QString(4 << 20, 'x')});
+            landed = task.Response;
+            task.HttpGet(QString("http://127.0.0.1:%1/").arg(silent.Port()));
+            task.WhileNextRequestWaits({});
+        },
+        1000);
+    EXPECT_EQ(landed, "landed");
+    EXPECT_EQ(runs, 1);
+}
+
+// Work that raises, against its contract, leaves the client whole: the next request gets its
+// own answer.
+TEST_F(HttpTaskTest, WorkWhileWaitingThatRaisesLeavesTheClientWhole) {
+    Gate thrown;
+    server.Handle("127.0.0.1", "/first", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(thrown.Wait() ? "first" : "", "text/plain");
+    });
+    server.Handle("127.0.0.1", "/second", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("second", "text/plain");
+    });
+    QString second;
+    RunTask([&](ProbeTask& task) {
+        task.WhileNextRequestWaits([&] {
+            thrown.Open();
+            throw std::runtime_error("work failed");
+        });
+        task.HttpGet(base + "/first");
+        task.HttpGet(base + "/second");
+        second = task.Response;
+    });
+    EXPECT_EQ(second, "second");
+}
+
 // The client ends of connections to the loopback port still open, from the system's table.
 int OpenConnectionsTo(int port) {
     QFile table("/proc/net/tcp");

@@ -11,6 +11,10 @@
 #include <set>
 #include <thread>
 
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "engine/OutsideHosts.h"
 #include "publish/PublishRun.h"
 #include "sites/BlogPages.h"
@@ -463,6 +467,37 @@ TEST_F(PublishRunTest, APairTakenElsewhereDuringThePostBeforeIsSkipped) {
         }
         Articles::Delete(*store, {first, second, third});
     }
+}
+
+// A Sina article whose pair another run takes after the article was made ready but before its
+// turn is skipped at its turn without the wait, as one taken before it was made ready is.
+TEST_F(PublishRunTest, ASinaArticleTakenElsewhereBeforeItsTurnIsSkippedWithoutItsWait) {
+    const qint64 bob = AddAccount(1, "bob");
+    const qint64 first = AddArticle("第一篇", "x");
+    const qint64 second = AddArticle("第二篇", "x");
+    // Tells when the second article's text has been read, that is, made ready.
+    const int read = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(read, 0);
+    ASSERT_GE(inotify_add_watch(read, QFile::encodeName(TextFile::ArticlePath(second)).constData(),
+                                IN_CLOSE_NOWRITE),
+              0);
+    std::atomic<int> posts{0};
+    sites.Handle(OutsideHosts::kSinaBlogControl, "/admin/article/article_post.php",
+                 [&](const httplib::Request&, httplib::Response& r) {
+                     if (posts++ == 0) {
+                         pollfd made{read, POLLIN, 0};
+                         EXPECT_EQ(poll(&made, 1, 10000), 1) << "the second was made ready";
+                         TStore elsewhere;
+                         EXPECT_TRUE(PostingMarks::Claim(elsewhere, second, bob, 1, "第二篇"));
+                     }
+                     r.set_content("B06001", "text/html");
+                 });
+    Publish();
+    close(read);
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(Marks(bob), std::set<qint64>({first}));
+    EXPECT_EQ(Log().filter("等待").size(), 1) << Log().join('\n').toStdString();
+    EXPECT_EQ(Log().filter("文章已由其他发布任务认领，跳过：第二篇").size(), 1);
 }
 
 TEST_F(PublishRunTest, StartRefusesWithoutGroupRuleOrActiveAccount) {

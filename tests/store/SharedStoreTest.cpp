@@ -43,6 +43,22 @@ class SharedStore : public ::testing::Test {
   protected:
     void SetUp() override { target = NewPostgresStore(); }
 
+    // Runs the statements on the test's database as the user, each expected to succeed.
+    void RunAs(const QString& user, const QStringList& statements) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "as-user");
+            db.setHostName(target.Host);
+            db.setUserName(user);
+            db.setDatabaseName(target.Database);
+            ASSERT_TRUE(db.open());
+            for (const QString& statement : statements) {
+                QSqlQuery query(db);
+                EXPECT_TRUE(query.exec(statement)) << statement.toStdString();
+            }
+        }
+        QSqlDatabase::removeDatabase("as-user");
+    }
+
     TempDataFolder folder;
     StoreConnection::TAddress target;
 };
@@ -157,30 +173,18 @@ TEST_F(SharedStore, AStoreThatCannotBeUsedIsToldAndNothingIsHalfMade) {
 // A store made by an earlier version gets the indexes added since from the first user who may
 // create them; a user who may only read and write its rows works in it all the same.
 TEST_F(SharedStore, AnEarlierStoreWorksForAUserWhoCannotAddItsIndexes) {
-    const auto run = [this](const QString& user, const QStringList& statements) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "owner");
-        db.setHostName(target.Host);
-        db.setUserName(user);
-        db.setDatabaseName(target.Database);
-        ASSERT_TRUE(db.open());
-        for (const QString& statement : statements) {
-            QSqlQuery query(db);
-            EXPECT_TRUE(query.exec(statement)) << statement.toStdString();
-        }
-        db.close();
-    };
     {
         TStore owner(target);
         Groups::Add(owner, "g");
     }
     TStore::CloseIdle();
-    run(target.User,
-        {"DROP INDEX IX_Aticles_GroupKey", "DROP INDEX IX_QAticles_GroupKey",
-         // Roles belong to the whole server: an earlier run may have made it.
-         "DO $$ BEGIN CREATE ROLE writer LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$",
-         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO writer",
-         "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO writer"});
-    QSqlDatabase::removeDatabase("owner");
+    RunAs(target.User,
+          {"DROP INDEX IX_Aticles_GroupKey", "DROP INDEX IX_QAticles_GroupKey",
+           // Roles belong to the whole server: an earlier run may have made it.
+           "DO $$ BEGIN CREATE ROLE writer LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END "
+           "$$",
+           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO writer",
+           "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO writer"});
     StoreConnection::TAddress writer = target;
     writer.User = "writer";
     {
@@ -212,6 +216,36 @@ TEST_F(SharedStore, AnEarlierStoreWorksForAUserWhoCannotAddItsIndexes) {
         Cli({"--data-dir", folder.Path(), "--store", target.Text(), "group", "list"});
     EXPECT_EQ(owner.code, 0) << owner.err.toStdString();
     EXPECT_EQ(indexes(), 2) << "the owner's next start adds them";
+}
+
+// A claim takes its attempt's key from the history's sequence: a user who may write the tables
+// but not take keys is refused at the publishing run's start, before any post, not at each
+// account's first claim.
+TEST_F(SharedStore, APublishingRunNeedsTheRightToTakeAnAttemptsKey) {
+    {
+        TStore owner(target);
+        Groups::Add(owner, "g");
+    }
+    TStore::CloseIdle();
+    RunAs(target.User,
+          {"DO $$ BEGIN CREATE ROLE claimer LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END "
+           "$$",
+           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO claimer",
+           "REVOKE USAGE ON ALL SEQUENCES IN SCHEMA public FROM claimer"});
+    StoreConnection::TAddress claimer = target;
+    claimer.User = "claimer";
+    {
+        TStore store(claimer);
+        EXPECT_THROW(PostingMarks::CheckWritable(store), StoreError);
+    }
+    TStore::CloseIdle();
+    RunAs(target.User, {"GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO claimer"});
+    {
+        TStore store(claimer);
+        EXPECT_NO_THROW(PostingMarks::CheckWritable(store));
+        EXPECT_TRUE(PostingMarks::Claim(store, 1, 1, 0, "a"));
+    }
+    TStore::CloseIdle();
 }
 
 // Two machines on one store, each with a data folder of its own: what one collects and fetches,
