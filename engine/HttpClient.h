@@ -46,9 +46,10 @@ class THttpClient {
         // The explicit cookie text given before is no longer sent (from this request on).
         bool ForgetCookie = false;
         // The caller's own work, done on the performing thread once the whole request has gone
-        // out, while its answer is awaited; run at most once (it is cleared as it starts), and
-        // not at all when the answer comes first or the request never went out. It must not
-        // raise. Its time does not count against the request's read time-out.
+        // out, while its answer is awaited (after a redirect the client follows itself, while
+        // the next request's is); run at most once (it is cleared as it starts), and not at all
+        // when the answer comes first, the request never went out or Abort came. What it raises
+        // is dropped. Its time counts neither against the read time-out nor the whole request's.
         mutable std::function<void()> WhileWaiting;
     };
     struct Result {

@@ -64,10 +64,10 @@ struct TPostReport {
 // libraries, the log-in, the articles this account has not posted or claimed yet, and per
 // article its text and the post's build (made ready while the account's request before awaits
 // its answer), the claim, the post, the report and the claim's end (confirmed with the posting
-// mark, released, or left unknown). A store that cannot take the
-// claim or its end stops the task before its next post. Every step is reported; the password
-// never is. Stop ends the task before its next article or during a pause; an article whose post
-// has begun is finished and recorded. Abort comes from the window thread.
+// mark, released, or left unknown). A store that cannot take the claim or its end stops the
+// task before its next post. Every step is reported; the password never is. Stop ends the task
+// before its next article or during a pause; an article whose post has begun is finished and
+// recorded. Abort comes from the window thread.
 class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
   public:
     // Ends a pause at once; cuts the open request unless it is an article's post.

@@ -46,9 +46,9 @@ QString Before() {
         .toString("yyyy-MM-dd HH:mm:ss");
 }
 
-// Raises StoreError when the attempt no longer holds its claim (the user decided meanwhile).
 constexpr char kClaimChanged[] = "发布记录已被改变（可能已在“结果未知”中处理）";
 
+// Raises StoreError when the attempt no longer holds its claim (the user decided meanwhile).
 void Changed(const TStatement& statement) {
     if (statement.RowsAffected() != 1) {
         throw StoreError(kClaimChanged);
@@ -165,15 +165,18 @@ bool Taken(TStore& store, qint64 article, qint64 account) {
 
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,
                               const QString& title) {
-    if (store.Postgres()) {
-        TStatement claim(store, Sql::kClaimInOne);
-        claim.Bind("QAId", article)
+    // What the attempt's history entry starts with.
+    const auto attemptOf = [&](TStatement& statement) -> TStatement& {
+        return statement.Bind("QAId", article)
             .Bind("UId", account)
             .Bind("BlogType", blogType)
             .Bind("Title", title)
             .Bind("Machine", MachineName())
-            .Bind("Now", Now())
-            .Open();
+            .Bind("Now", Now());
+    };
+    if (store.Postgres()) {
+        TStatement claim(store, Sql::kClaimInOne);
+        attemptOf(claim).Open();
         if (claim.Eof()) {
             return std::nullopt;  // posted, or claimed by another run
         }
@@ -187,13 +190,7 @@ std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int
         return std::nullopt;  // posted, or claimed by another run: the transaction rolls back
     }
     TStatement start(store, Sql::kStartAttempt);
-    start.Bind("QAId", article)
-        .Bind("UId", account)
-        .Bind("BlogType", blogType)
-        .Bind("Title", title)
-        .Bind("Machine", MachineName())
-        .Bind("Now", Now());
-    const TAttempt attempt{article, account, start.Insert("HId")};
+    const TAttempt attempt{article, account, attemptOf(start).Insert("HId")};
     TStatement(store, Sql::kClaimAttempt)
         .Bind("HId", attempt.HId)
         .Bind("QAId", article)

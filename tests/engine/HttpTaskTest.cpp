@@ -30,21 +30,26 @@
 
 namespace {
 
+// A socket listening on a free loopback port; the port, or -1 when it could not listen.
+int ListenOnLoopback(int fd) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        listen(fd, 16) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        return ntohs(address.sin_port);
+    }
+    return -1;
+}
+
 // A loopback socket that listens and never answers: it counts the connections made to it,
 // whatever the scheme of the client that made them. One thread.
 class Tripwire {
   public:
-    Tripwire() : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            listen(m_fd, 16) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            m_port = ntohs(address.sin_port);
-        }
-    }
+    Tripwire()
+        : m_fd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)), m_port(ListenOnLoopback(m_fd)) {}
     ~Tripwire() {
         for (const int fd : m_accepted) {
             close(fd);
@@ -251,10 +256,6 @@ class Gate {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_opened.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
     }
-    bool IsOpen() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_open;
-    }
 
   private:
     std::mutex m_lock;
@@ -353,18 +354,10 @@ TEST_F(HttpTaskTest, WorkWhileWaitingWaitsForARequestThatGoesOutAndDoesNotCountA
 class EarlySite {
   public:
     explicit EarlySite(std::function<std::string(const std::string& line)> answer)
-        : m_answer(std::move(answer)), m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            listen(m_fd, 16) == 0 &&
-            getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            m_port = ntohs(address.sin_port);
-        }
-        m_thread = std::thread([this] { Serve(); });
-    }
+        : m_answer(std::move(answer)),
+          m_fd(socket(AF_INET, SOCK_STREAM, 0)),
+          m_port(ListenOnLoopback(m_fd)),
+          m_thread([this] { Serve(); }) {}
     ~EarlySite() {
         shutdown(m_fd, SHUT_RDWR);  // ends the accept
         m_thread.join();

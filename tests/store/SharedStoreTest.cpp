@@ -58,6 +58,20 @@ class SharedStore : public ::testing::Test {
         }
         QSqlDatabase::removeDatabase("as-user");
     }
+    // A user (of the whole server: an earlier run may have made it) who may read and write the
+    // tables' rows, and take keys from their sequences when sequences is set; the address for it.
+    StoreConnection::TAddress Writer(const QString& user, bool sequences) {
+        RunAs(target.User,
+              {"DO $$ BEGIN CREATE ROLE " + user +
+                   " LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+               "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + user,
+               (sequences ? "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO "
+                          : "REVOKE USAGE ON ALL SEQUENCES IN SCHEMA public FROM ") +
+                   user});
+        StoreConnection::TAddress address = target;
+        address.User = user;
+        return address;
+    }
 
     TempDataFolder folder;
     StoreConnection::TAddress target;
@@ -178,15 +192,8 @@ TEST_F(SharedStore, AnEarlierStoreWorksForAUserWhoCannotAddItsIndexes) {
         Groups::Add(owner, "g");
     }
     TStore::CloseIdle();
-    RunAs(target.User,
-          {"DROP INDEX IX_Aticles_GroupKey", "DROP INDEX IX_QAticles_GroupKey",
-           // Roles belong to the whole server: an earlier run may have made it.
-           "DO $$ BEGIN CREATE ROLE writer LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END "
-           "$$",
-           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO writer",
-           "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO writer"});
-    StoreConnection::TAddress writer = target;
-    writer.User = "writer";
+    RunAs(target.User, {"DROP INDEX IX_Aticles_GroupKey", "DROP INDEX IX_QAticles_GroupKey"});
+    const StoreConnection::TAddress writer = Writer("writer", true);
     {
         TStore store(writer);
         EXPECT_EQ(Groups::All(store).size(), 1);
@@ -227,19 +234,13 @@ TEST_F(SharedStore, APublishingRunNeedsTheRightToTakeAnAttemptsKey) {
         Groups::Add(owner, "g");
     }
     TStore::CloseIdle();
-    RunAs(target.User,
-          {"DO $$ BEGIN CREATE ROLE claimer LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END "
-           "$$",
-           "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO claimer",
-           "REVOKE USAGE ON ALL SEQUENCES IN SCHEMA public FROM claimer"});
-    StoreConnection::TAddress claimer = target;
-    claimer.User = "claimer";
+    const StoreConnection::TAddress claimer = Writer("claimer", false);
     {
         TStore store(claimer);
         EXPECT_THROW(PostingMarks::CheckWritable(store), StoreError);
     }
     TStore::CloseIdle();
-    RunAs(target.User, {"GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO claimer"});
+    Writer("claimer", true);
     {
         TStore store(claimer);
         EXPECT_NO_THROW(PostingMarks::CheckWritable(store));
