@@ -39,17 +39,22 @@ void TPostingTask::Abort() {
     }
 }
 
+bool TPostingTask::TakenElsewhere(TStore& store, qint64 article) const {
+    // Another run (of this machine or another) took the pair since the list was read.
+    try {
+        return PostingMarks::Taken(store, article, Job.UId);
+    } catch (const std::exception&) {
+        // The claim decides, and says what the store answers.
+        return false;
+    }
+}
+
 void TPostingTask::MakeReady(TStore& store, const Articles::TUnposted& article,
                              const PostBody::TRewriting& rewriting, TReady& ready) {
     ready.Made = true;
-    // Another run (of this machine or another) took the pair since the list was read.
-    try {
-        if (PostingMarks::Taken(store, article.AId, Job.UId)) {
-            ready.Taken = true;
-            return;
-        }
-    } catch (const std::exception&) {
-        // The claim decides, and says what the store answers.
+    ready.Taken = TakenElsewhere(store, article.AId);
+    if (ready.Taken) {
+        return;
     }
     // No post without its text: the article stays unposted for this account.
     QString text;
@@ -230,10 +235,7 @@ void TPostingTask::Process() {
         } else if (!ready[i].Taken && (sina || ready[i].TextError)) {
             // Made ready a request or more ago: a pair taken since is said as taken, not as
             // missing its text, and skipped before the Sina wait rather than after it.
-            try {
-                ready[i].Taken = PostingMarks::Taken(store, article.AId, Job.UId);
-            } catch (const std::exception&) {
-            }
+            ready[i].Taken = TakenElsewhere(store, article.AId);
         }
         next = std::max(next, i + 1);
         if (ready[i].Taken) {

@@ -90,6 +90,8 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
         QString BuildError;  // drawing or building failed: the claimed post fails with it
         std::vector<TPostReport::TStep> Notices;  // the rewriting's steps
     };
+    // Whether the pair is taken already; false when the store cannot say (the claim decides).
+    bool TakenElsewhere(TStore& store, qint64 article) const;
     void MakeReady(TStore& store, const Articles::TUnposted& article,
                    const PostBody::TRewriting& rewriting, TReady& ready);
     // Claims, posts and records one article made ready.
