@@ -63,6 +63,14 @@ start)
         cat "$home/server.log" >&2
         exit 1
     }
+    # The tests and benchmarks make a database each and leave it; a freshly started server drops
+    # those of earlier runs, which no one uses any more, so the cluster does not grow run by run.
+    "$bin/psql" -h "$socket" -U veltro -d postgres -XAt -c \
+        "SELECT datname FROM pg_database WHERE datname ~ '^(t|bench)_[0-9]+_'" |
+        while read -r name; do
+            "$bin/psql" -h "$socket" -U veltro -d postgres -Xq \
+                -c "DROP DATABASE \"$name\"" >/dev/null || true
+        done
     echo "$address" >"$dir/address"
     echo "$address"
     ;;
