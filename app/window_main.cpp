@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     if (quitWhenLoaded) {
         QuitWhenLoaded(*window);
     }
-    window->Startup();
+    window->Startup(TMainWindow::TStartOrder::PageFirst);
     window->ShowAtStart();
     // A window closed while busy hides first and closes once its runs have settled.
     QObject::connect(window.get(), &TMainWindow::Closed, &app, &QCoreApplication::quit);

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineView>
 #include <cstdio>
 
 #include "engine/UpdateCheck.h"
@@ -147,7 +148,7 @@ void TMainWindow::BuildTray() {
     }
 }
 
-void TMainWindow::Startup() {
+void TMainWindow::Startup(TStartOrder order) {
     ShowTab(TTab::Browser);
     // The start page loads in the browser's own processes while the rest is made ready.
     m_browser->Start();
@@ -158,6 +159,25 @@ void TMainWindow::Startup() {
         LogBrowser(warning);
         std::fprintf(stderr, "veltro：%s\n", qPrintable(warning));
     }
+    const QSettings saved(WindowStateFile(), QSettings::IniFormat);
+    const int savedTab = saved.value("tabs/current", static_cast<int>(TTab::Browser)).toInt();
+    if (order == TStartOrder::AllAtOnce || savedTab != static_cast<int>(TTab::Browser)) {
+        LoadRest();
+        return;
+    }
+    // The page loads on this thread too: whatever runs here before it has loaded delays it.
+    // Queued, so that a message of the rest never opens inside the browser's signal.
+    connect(m_browser->Browser(), &QWebEngineView::loadFinished, this, &TMainWindow::LoadRest,
+            Qt::QueuedConnection);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &TMainWindow::LoadRest);
+    QTimer::singleShot(kPageFirstBoundMs, this, &TMainWindow::LoadRest);
+}
+
+void TMainWindow::LoadRest() {
+    if (m_loaded || m_closing) {
+        return;
+    }
+    m_loaded = true;
     const bool reachable = LoadStore();
     if (reachable) {
         m_settings->LoadLibraries();
@@ -229,6 +249,10 @@ void TMainWindow::FollowRun(qint64 group) {
 void TMainWindow::SaveWindowState() {
     QSettings saved(WindowStateFile(), QSettings::IniFormat);
     saved.setValue("geometry", saveGeometry());
+    // Closed before its settings were restored: those saved last time stay.
+    if (!m_loaded) {
+        return;
+    }
     saved.setValue("tabs/current", m_tabs->currentIndex());
     saved.setValue("lists/group", m_listed);
     for (const char* name : kRememberedControls) {
@@ -281,8 +305,9 @@ void TMainWindow::RestoreWindowState() {
             edit->setText(value.toString());
         }
     }
+    // The start shows the browser; a tab the user has chosen since stays.
     const int tab = saved.value("tabs/current", -1).toInt();
-    if (tab >= 0 && tab < m_tabs->count()) {
+    if (tab >= 0 && tab < m_tabs->count() && CurrentTab() == TTab::Browser) {
         m_tabs->setCurrentIndex(tab);
     }
     // The lists open on the group they showed last.

@@ -34,8 +34,18 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     explicit TMainWindow(QWidget* parent = nullptr);
     ~TMainWindow() override;
 
-    // Loads what the window shows at start and opens the browser's log-in page.
-    void Startup();
+    // When the start loads the store's lists, the word libraries and the tabs' settings.
+    enum class TStartOrder {
+        AllAtOnce,
+        // When the window opens on the browser, its page comes first: the rest is loaded once
+        // the page has loaded, another tab is chosen or kPageFirstBoundMs have passed.
+        PageFirst,
+    };
+    static constexpr int kPageFirstBoundMs = 500;
+    // Opens the browser's log-in page and loads what the window shows.
+    void Startup(TStartOrder order = TStartOrder::AllAtOnce);
+    // The lists, libraries and settings have been loaded (Startup's rest).
+    bool StartupLoaded() const { return m_loaded; }
     // Shows the window where and as large as it was last time; the first time as large as the
     // screen allows up to a comfortable size, maximised on small screens.
     void ShowAtStart();
@@ -92,6 +102,8 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
   private:
     void AddTabs();
     void BuildTray();
+    // Startup's rest, once: the store's lists, the word libraries and the tabs' settings.
+    void LoadRest();
     // Loads the tree, the selectors and the rules; false when the store cannot be reached.
     bool LoadStore();
     // Something of the window is on the stack under the event loop: a run, a handler, a feed,
@@ -123,5 +135,6 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     QPointer<QMessageBox> m_openBox;
     int m_nested = 0;  // waits and event loops of the window's own that are running
     bool m_closing = false;
-    qint64 m_listed = 0;  // the group whose lists are shown
+    bool m_loaded = false;  // Startup's rest has run
+    qint64 m_listed = 0;    // the group whose lists are shown
 };

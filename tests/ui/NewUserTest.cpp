@@ -13,10 +13,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "store/AppFolder.h"
 #include "store/Codes.h"
@@ -181,6 +183,62 @@ TEST_F(NewUser, ListsFollowTheWorkAndTheNextStartResumesIt) {
     EXPECT_EQ(Find<QLineEdit>(window, "edtKeyWord")->text(), "连衣裙");
     EXPECT_EQ(Find<QComboBox>(window, "cbbG")->currentData().toLongLong(), second);
     EXPECT_EQ(Find<QTabWidget>(window, "tabs")->currentIndex(), 5);
+}
+
+// A window that opens on the browser loads its page first, and the group tree, the lists and
+// the remembered settings after it: once the page has loaded, at once when another tab is
+// chosen, and never over the saved settings when it closes before.
+TEST_F(NewUser, TheBrowsersPageComesFirstAndTheRestFollows) {
+    const auto remember = [](int tab) {
+        QSettings saved(AppFolder::File("window.ini"), QSettings::IniFormat);
+        saved.setValue("tabs/current", tab);
+        saved.setValue("tabs/edtPostNum", 7);
+    };
+    const auto postNum = [this] { return Find<QSpinBox>(window, "edtPostNum")->value(); };
+    const auto groups = [this] {
+        return Find<QTreeWidget>(window, "tvGroupList")->topLevelItemCount();
+    };
+    const auto reopen = [this](const std::function<void(TStore&)>& prepare) {
+        if (window) {
+            window->close();
+            ASSERT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 10000));
+            window.reset();
+        }
+        Open(prepare, TMainWindow::TStartOrder::PageFirst);
+    };
+    remember(static_cast<int>(TTab::Browser));
+    reopen([](TStore& store) { Group(store, "一组"); });
+    EXPECT_FALSE(window->StartupLoaded());
+    EXPECT_EQ(groups(), 0);
+    EXPECT_EQ(Find<QLineEdit>(window, "IEAddress1")->text(),
+              "http://member1.taobao.com/member/taobaoke/login.htm");
+    TBrowser* browser = Tab<TBrowserTab>(window)->Browser();
+    bool pageBeforeTheRest = false;
+    QObject::connect(browser, &QWebEngineView::loadFinished, window.get(), [&] {
+        if (!window->StartupLoaded()) {
+            pageBeforeTheRest = true;
+        }
+    });
+    ASSERT_TRUE(PumpUntil([&] { return window->StartupLoaded(); }, 10000));
+    EXPECT_TRUE(pageBeforeTheRest) << "the stand-in page loads well within the bound";
+    EXPECT_EQ(groups(), 1);
+    EXPECT_EQ(postNum(), 7);
+
+    // Closed before the rest: the settings saved last time stay.
+    reopen(nullptr);
+    ASSERT_FALSE(window->StartupLoaded());
+    reopen(nullptr);
+    EXPECT_FALSE(window->StartupLoaded());
+    Find<QTabWidget>(window, "tabs")->setCurrentIndex(static_cast<int>(TTab::Publishing));
+    EXPECT_TRUE(window->StartupLoaded()) << "another tab is never shown empty";
+    EXPECT_EQ(groups(), 1);
+    EXPECT_EQ(postNum(), 7);
+
+    // A window left on another tab opens on it with everything loaded.
+    reopen(nullptr);
+    EXPECT_TRUE(window->StartupLoaded());
+    EXPECT_EQ(Find<QTabWidget>(window, "tabs")->currentIndex(), static_cast<int>(TTab::Publishing));
+    EXPECT_EQ(groups(), 1);
 }
 
 // The logs last: each line also goes to the day's file (private), and the about tab names the

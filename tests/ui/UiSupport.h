@@ -74,7 +74,8 @@ class WindowTest : public ::testing::Test {
     void SetUp() override {}
 
     // Creates the window; prepare runs on the empty store before the start-up loaders.
-    void Open(const std::function<void(TStore&)>& prepare = nullptr) {
+    void Open(const std::function<void(TStore&)>& prepare = nullptr,
+              TMainWindow::TStartOrder order = TMainWindow::TStartOrder::AllAtOnce) {
         if (prepare) {
             TStore store;
             prepare(store);
@@ -89,7 +90,7 @@ class WindowTest : public ::testing::Test {
             Answers.pop_front();
             return answer;
         };
-        window->Startup();
+        window->Startup(order);
         window->resize(1200, 760);
         window->show();
     }
