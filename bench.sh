@@ -9,7 +9,7 @@ scripts/build.sh build
 names="${*:-pool lists collect codes publish start team}"
 postgres() {
     if [ -z "${VELTRO_BENCH_POSTGRES:-}" ]; then
-        VELTRO_BENCH_POSTGRES=$(scripts/test-postgres.sh start build/bench-postgres)
+        VELTRO_BENCH_POSTGRES=$(scripts/test-postgres.sh start-clean build/bench-postgres)
         export VELTRO_BENCH_POSTGRES
         trap 'scripts/test-postgres.sh stop build/bench-postgres' EXIT
     fi

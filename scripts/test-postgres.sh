@@ -2,6 +2,9 @@
 # A throw-away PostgreSQL server for the tests, listening on a Unix socket only.
 #   scripts/test-postgres.sh start DIR   initdb into DIR/data (once), start; prints the store
 #                                        address the tests use and writes it to DIR/address
+#   scripts/test-postgres.sh start-clean DIR
+#                                        the same for a run of the tests or benchmarks: a server
+#                                        it starts drops the databases that earlier runs left
 #   scripts/test-postgres.sh stop DIR    stops it
 # VELTRO_PG_EXTRA adds server options (VELTRO_PG_EXTRA="-c log_statement=all" logs every
 # statement to server.log in the cluster's folder). The server refuses to run as root, so under
@@ -42,7 +45,7 @@ data="$home/data"
 socket="$home/socket"
 
 case "$command" in
-start)
+start | start-clean)
     address="postgresql://veltro@/postgres?host=$socket"
     if [ -f "$data/PG_VERSION" ] && as_user "$bin/pg_ctl" -D "$data" status >/dev/null 2>&1; then
         echo "$address" >"$dir/address"
@@ -63,14 +66,17 @@ start)
         cat "$home/server.log" >&2
         exit 1
     }
-    # The tests and benchmarks make a database each and leave it; a freshly started server drops
-    # those of earlier runs, which no one uses any more, so the cluster does not grow run by run.
-    "$bin/psql" -h "$socket" -U veltro -d postgres -XAt -c \
-        "SELECT datname FROM pg_database WHERE datname ~ '^(t|bench)_[0-9]+_'" |
-        while read -r name; do
-            "$bin/psql" -h "$socket" -U veltro -d postgres -Xq \
-                -c "DROP DATABASE \"$name\"" >/dev/null || true
-        done
+    # The tests and benchmarks make a database each and leave it: a run's server drops those of
+    # earlier runs, so the cluster does not grow run by run. (A test that restarts a server of
+    # its own keeps its databases.)
+    if [ "$command" = start-clean ]; then
+        "$bin/psql" -h "$socket" -U veltro -d postgres -XAt -c \
+            "SELECT datname FROM pg_database WHERE datname ~ '^(t|bench)_[0-9]+_'" |
+            while read -r name; do
+                "$bin/psql" -h "$socket" -U veltro -d postgres -Xq \
+                    -c "DROP DATABASE \"$name\"" >/dev/null || true
+            done
+    fi
     echo "$address" >"$dir/address"
     echo "$address"
     ;;
@@ -80,7 +86,7 @@ stop)
     fi
     ;;
 *)
-    echo "usage: $0 start|stop DIR" >&2
+    echo "usage: $0 start|start-clean|stop DIR" >&2
     exit 2
     ;;
 esac
