@@ -1,13 +1,12 @@
 #include "engine/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QUrl>
 #include <algorithm>
 #include <utility>
 
+#include "engine/Curl.h"
 #include "engine/OutsideHosts.h"
 
 namespace {
@@ -27,7 +26,7 @@ qint64 NowMs() {
 
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // Each worker thread drives its transfers through a multi handle of its own, kept for the
@@ -38,10 +37,10 @@ void GlobalInit() {
 CURLM* ThreadMulti() {
     struct Multi {
         Multi() {
-            handle = curl_multi_init();
-            curl_multi_setopt(handle, CURLMOPT_MAXCONNECTS, 64L);
+            handle = Curl().multi_init();
+            Curl().multi_setopt(handle, CURLMOPT_MAXCONNECTS, 64L);
         }
-        ~Multi() { curl_multi_cleanup(handle); }
+        ~Multi() { Curl().multi_cleanup(handle); }
         CURLM* handle;
     };
     static thread_local Multi multi;
@@ -49,14 +48,14 @@ CURLM* ThreadMulti() {
 }
 
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 Slist MakeList(const QList<QByteArray>& lines) {
     curl_slist* list = nullptr;
     for (const QByteArray& line : lines) {
-        list = curl_slist_append(list, line.constData());
+        list = Curl().slist_append(list, line.constData());
     }
     return Slist(list);
 }
@@ -79,7 +78,7 @@ curl_slist* RouteList(const QList<QByteArray>& entries) {
 struct TSpareHandle {
     ~TSpareHandle() {
         if (Easy != nullptr) {
-            curl_easy_cleanup(Easy);
+            Curl().easy_cleanup(Easy);
         }
     }
     CURL* Easy = nullptr;
@@ -90,9 +89,9 @@ thread_local TSpareHandle tSpare;
 bool WentOut(CURL* easy, qsizetype bodyBytes) {
     long requestBytes = 0;
     curl_off_t uploaded = 0;
-    return curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
+    return Curl().easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK &&
            requestBytes > 0 &&
-           curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK &&
+           Curl().easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded) == CURLE_OK &&
            uploaded >= bodyBytes;
 }
 
@@ -102,12 +101,12 @@ THttpClient::THttpClient() {
     GlobalInit();
     m_easy = std::exchange(tSpare.Easy, nullptr);
     if (m_easy == nullptr) {
-        m_easy = curl_easy_init();
+        m_easy = Curl().easy_init();
     }
-    curl_easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
+    Curl().easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
     // Without these a page could send the client to file:, ftp:, gopher: and other schemes.
-    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
 }
 
 THttpClient::~THttpClient() {
@@ -116,11 +115,11 @@ THttpClient::~THttpClient() {
     // to the next at the server). Only a handle that had neither is kept, and never one still
     // in a transfer.
     if (tSpare.Easy != nullptr || m_easy == nullptr || m_inRequest || m_keptState) {
-        curl_easy_cleanup(m_easy);
+        Curl().easy_cleanup(m_easy);
         return;
     }
-    curl_easy_setopt(m_easy, CURLOPT_COOKIELIST, "ALL");
-    curl_easy_reset(m_easy);
+    Curl().easy_setopt(m_easy, CURLOPT_COOKIELIST, "ALL");
+    Curl().easy_reset(m_easy);
     tSpare.Easy = m_easy;
 }
 
@@ -187,33 +186,33 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
 
     CURL* easy = m_easy;
     const QByteArray url = request.Url.toUtf8();
-    if (curl_easy_setopt(easy, CURLOPT_URL, url.constData()) != CURLE_OK) {
+    if (Curl().easy_setopt(easy, CURLOPT_URL, url.constData()) != CURLE_OK) {
         // Refused by libcurl (longer than it takes, for one): nothing goes out, and nothing of
         // an earlier request's address is used instead.
         result.NotSent = true;
         return result;
     }
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    Curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_PROXY, "");
     // A request that carries a cookie text, a host line or a body follows redirects itself, and
     // only within its host: libcurl would send them on to wherever a redirect leads (a cookie of
     // its store is matched against the host line, a 307 posts the body again).
     const bool guarded = !request.Cookie.isEmpty() || !m_cookieLine.isEmpty() ||
                          !request.Host.isEmpty() || request.Method == "POST";
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "deflate");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, UserAgent());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ReadTimeoutMs));
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, guarded ? 0L : 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "deflate");
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, UserAgent());
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.ReadTimeoutMs));
     // The write callback holds every body to the cap; libcurl's limit refuses an announced
     // oversized body before any of it arrives.
     m_maxBodyBytes = request.MaxBodyBytes;
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBodyBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpClient::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpClient::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBodyBytes));
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &THttpClient::OnBody);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &THttpClient::OnHeader);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, this);
 
     QList<QByteArray> lines = FixedHeaders();
     lines << "Expect:";
@@ -225,7 +224,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         // An explicit cookie text starts from an empty store; the store's later cookies go out
         // beside it. As a header line it stays with the host asked: libcurl drops it on a
         // redirect to another host, where the cookie option would follow.
-        curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
+        Curl().easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
         m_cookieLine =
             "Cookie: " + QByteArray(request.Cookie).replace('\r', ' ').replace('\n', ' ');
     }
@@ -233,24 +232,24 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         lines << m_cookieLine;
     }
     const Slist headers = MakeList(lines);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy, CURLOPT_REFERER,
-                     request.Referer.isEmpty() ? nullptr : request.Referer.constData());
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    Curl().easy_setopt(easy, CURLOPT_REFERER,
+                       request.Referer.isEmpty() ? nullptr : request.Referer.constData());
 
-    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, RouteList(OutsideHosts::ConnectTo(request.Url)));
+    Curl().easy_setopt(easy, CURLOPT_CONNECT_TO, RouteList(OutsideHosts::ConnectTo(request.Url)));
 
     // A post goes out on a connection of its own: on a kept-alive one that turned out dead,
     // libcurl would send it again by itself, and a post must never go out twice unasked.
-    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, request.Method == "POST" ? 1L : 0L);
+    Curl().easy_setopt(easy, CURLOPT_FRESH_CONNECT, request.Method == "POST" ? 1L : 0L);
     // And it is closed after its answer: no later post could use it, and every post would
     // otherwise leave one more idle connection open at the site until the cache is full.
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, request.Method == "POST" ? 1L : 0L);
+    Curl().easy_setopt(easy, CURLOPT_FORBID_REUSE, request.Method == "POST" ? 1L : 0L);
     if (request.Method == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.Body.size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.Body.constData());
+        Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.Body.size()));
+        Curl().easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.Body.constData());
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
     {
@@ -259,8 +258,8 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         if (m_aborted) {
             result.Aborted = true;
             result.NotSent = true;
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-            curl_easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
+            Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+            Curl().easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
             return result;
         }
         m_multi = ThreadMulti();
@@ -272,15 +271,15 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     // An empty cookie file switches the in-memory cookie store on, its cookies kept. libcurl
     // holds the name until a transfer reads it, so it is named just before each one: a client
     // that never transfers leaves no name behind to be lost with its handle.
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    Curl().easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     TouchData();
-    curl_multi_add_handle(m_multi, easy);
+    Curl().multi_add_handle(m_multi, easy);
     bool failed = false;
     bool timedOut = false;
     bool settled = false;
     int running = 1;
     while (running > 0) {
-        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(m_multi, &running) != CURLM_OK) {
             failed = true;
             break;
         }
@@ -299,7 +298,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
             // processors, work started at once would hold back its answer.
             if (!settled) {
                 settled = true;
-                curl_multi_poll(m_multi, nullptr, 0, kSettleMs, nullptr);
+                Curl().multi_poll(m_multi, nullptr, 0, kSettleMs, nullptr);
                 continue;
             }
             const std::function<void()> work = std::exchange(request.WhileWaiting, {});
@@ -324,30 +323,30 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         }
         const int wait = static_cast<int>(
             std::min({request.ReadTimeoutMs - idle, whole.remainingTime(), qint64{1000}}));
-        curl_multi_poll(m_multi, nullptr, 0, std::max(wait, 1), nullptr);
+        Curl().multi_poll(m_multi, nullptr, 0, std::max(wait, 1), nullptr);
     }
     CURLcode code = CURLE_OK;
     int pending = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_multi, &pending)) {
+    while (CURLMsg* message = Curl().multi_info_read(m_multi, &pending)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
             code = message->data.result;
         }
     }
     // Removing an unfinished transfer closes its connection; the next request opens a new one.
-    curl_multi_remove_handle(m_multi, easy);
+    Curl().multi_remove_handle(m_multi, easy);
     {
         std::lock_guard<std::mutex> lock(m_abortLock);
         m_inRequest = false;
     }
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.Status);
+    Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.Status);
     // A redirect may have led to https, whose sessions the handle keeps.
     const char* scheme = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_SCHEME, &scheme);
+    Curl().easy_getinfo(easy, CURLINFO_SCHEME, &scheme);
     if (scheme != nullptr && qstricmp(scheme, "http") != 0) {
         m_keptState = true;
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
+    Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    Curl().easy_setopt(easy, CURLOPT_CONNECT_TO, nullptr);
 
     result.Headers = m_headers;
     result.Whole = !failed && code == CURLE_OK && result.Status > 0;
@@ -369,9 +368,9 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     // Nothing left this side: no byte of a request was written (a connection refused or never
     // made in time, a name not found). A redirect means the first request went out.
     long redirects = 0;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
+    Curl().easy_getinfo(easy, CURLINFO_REDIRECT_COUNT, &redirects);
     long requestBytes = 0;
-    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    Curl().easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
     result.NotSent = redirects == 0 && request.Redirects == 0 && requestBytes == 0 && !result.Whole;
     result.Redirects = static_cast<int>(redirects) + request.Redirects;
     if (result.Ok) {
@@ -382,7 +381,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     m_body.clear();
     if (guarded && result.Whole && result.Status >= 300 && result.Status < 400) {
         const char* location = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        Curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
         if (location != nullptr) {
             return Redirected(request, QString::fromUtf8(location), result);
         }
@@ -425,6 +424,6 @@ void THttpClient::Abort() {
     std::lock_guard<std::mutex> lock(m_abortLock);
     if (m_inRequest) {
         m_aborted = true;
-        curl_multi_wakeup(m_multi);
+        Curl().multi_wakeup(m_multi);
     }
 }

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/SharedLibrary.h"
 #include "store/AppFolder.h"
 #include "store/Schema.h"
 #include "store/StoreError.h"
@@ -174,6 +175,41 @@ bool KnownComplete(const QString& address, bool complete = false) {
     return known.contains(address);
 }
 
+// libpq's entry points, looked up once a PostgreSQL session is at hand: its driver has loaded
+// the library by then, and a program on SQLite never loads it nor what it needs in turn. Named
+// as the functions without their prefix.
+struct TPq {
+    decltype(&::PQserverVersion) serverVersion;
+    decltype(&::PQstatus) status;
+    decltype(&::PQconsumeInput) consumeInput;
+    decltype(&::PQsocket) socket;
+    decltype(&::PQtransactionStatus) transactionStatus;
+    decltype(&::PQisBusy) isBusy;
+    decltype(&::PQgetResult) getResult;
+    decltype(&::PQclear) clear;
+    decltype(&::PQbackendPID) backendPID;
+};
+
+const TPq& Pq() {
+    static const TPq pq = [] {
+        static const TSharedLibrary library("libpq.so.5");
+        TPq p{};
+#define VELTRO_PQ_ENTRY(name) p.name = library.Get<decltype(p.name)>("PQ" #name)
+        VELTRO_PQ_ENTRY(serverVersion);
+        VELTRO_PQ_ENTRY(status);
+        VELTRO_PQ_ENTRY(consumeInput);
+        VELTRO_PQ_ENTRY(socket);
+        VELTRO_PQ_ENTRY(transactionStatus);
+        VELTRO_PQ_ENTRY(isBusy);
+        VELTRO_PQ_ENTRY(getResult);
+        VELTRO_PQ_ENTRY(clear);
+        VELTRO_PQ_ENTRY(backendPID);
+#undef VELTRO_PQ_ENTRY
+        return p;
+    }();
+    return pq;
+}
+
 PGconn* PostgresHandle(const QSqlDatabase& db) {
     if (!db.isValid() || db.driver() == nullptr) {
         return nullptr;
@@ -192,7 +228,7 @@ void SetUpPostgres(QSqlDatabase& db, const QString& address) {
     // once for the session instead of again at each execution (a tenth of its time in a team's
     // publishing run). Servers before 12 plan as they always did.
     if (const PGconn* handle = PostgresHandle(db);
-        handle != nullptr && PQserverVersion(handle) >= 120000) {
+        handle != nullptr && Pq().serverVersion(handle) >= 120000) {
         StoreConnection::Exec(db, "SET plan_cache_mode = force_generic_plan");
     }
     if (!KnownComplete(address)) {
@@ -397,7 +433,7 @@ void Exec(QSqlDatabase& db, const QString& text) {
 
 bool Lost(const QSqlDatabase& db) {
     PGconn* connection = PostgresHandle(db);
-    return connection != nullptr && PQstatus(connection) == CONNECTION_BAD;
+    return connection != nullptr && Pq().status(connection) == CONNECTION_BAD;
 }
 
 bool Usable(const QSqlDatabase& db) {
@@ -411,31 +447,31 @@ bool Usable(const QSqlDatabase& db) {
     // The socket does not block: this reads only what has arrived. The driver leaves the end of
     // a statement's results to the next statement; a transaction left open is not usable by
     // anyone else.
-    if (PQconsumeInput(connection) != 1 || PQstatus(connection) != CONNECTION_OK) {
+    if (Pq().consumeInput(connection) != 1 || Pq().status(connection) != CONNECTION_OK) {
         return false;
     }
     // A server that ended the session (a restart) has said so and closed the socket: what is
     // left to read is its end, or a message nobody asked for.
     char next = 0;
-    const ssize_t peeked = ::recv(PQsocket(connection), &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t peeked = ::recv(Pq().socket(connection), &next, 1, MSG_PEEK | MSG_DONTWAIT);
     if (peeked >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
         return false;
     }
     // Whatever the last statement left unread is read and dropped, so the state tells whether a
     // transaction is open.
-    while (PQtransactionStatus(connection) == PQTRANS_ACTIVE && PQisBusy(connection) == 0) {
-        PGresult* result = PQgetResult(connection);
+    while (Pq().transactionStatus(connection) == PQTRANS_ACTIVE && Pq().isBusy(connection) == 0) {
+        PGresult* result = Pq().getResult(connection);
         if (result == nullptr) {
             break;
         }
-        PQclear(result);
+        Pq().clear(result);
     }
-    return PQtransactionStatus(connection) == PQTRANS_IDLE;
+    return Pq().transactionStatus(connection) == PQTRANS_IDLE;
 }
 
 qint64 Session(const QSqlDatabase& db) {
     PGconn* connection = PostgresHandle(db);
-    return connection != nullptr ? PQbackendPID(connection) : 0;
+    return connection != nullptr ? Pq().backendPID(connection) : 0;
 }
 
 QString SqliteFileIdentity() {
