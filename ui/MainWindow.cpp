@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/UpdateCheck.h"
 #include "store/AppFolder.h"
@@ -105,15 +106,38 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::AddTabs() {
-    // In the order of TTab.
-    m_tabs->addTab(m_products = new TProductsTab(*this), "分组淘客商品列表");
-    m_tabs->addTab(m_browser = new TBrowserTab(*this), "淘客浏览器");
-    m_tabs->addTab(m_codes = new TCodesTab(*this), "淘客代码列表");
-    m_tabs->addTab(m_rules = new TRulesTab(*this), "淘客代码格式规则");
-    m_tabs->addTab(m_collection = new TCollectionTab(*this), "文章采集");
-    m_tabs->addTab(m_publishing = new TPublishingTab(*this), "文章发布");
-    m_tabs->addTab(m_settings = new TSettingsTab(*this), "基本设置");
-    m_tabs->addTab(m_about = new TAboutTab(*this), "关于");
+    // In the order of TTab. The browser's tab is built at once; each other tab gets a page of
+    // its own that BuildTabs fills, so that a window opening on the browser builds, measures
+    // and polishes only what it shows.
+    const char* const captions[] = {"分组淘客商品列表", "淘客浏览器", "淘客代码列表",
+                                    "淘客代码格式规则", "文章采集",   "文章发布",
+                                    "基本设置",         "关于"};
+    for (int i = 0; i < static_cast<int>(std::size(captions)); ++i) {
+        if (i == static_cast<int>(TTab::Browser)) {
+            m_tabs->addTab(m_browser = new TBrowserTab(*this), captions[i]);
+            continue;
+        }
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_tabs->addTab(page, captions[i]);
+    }
+}
+
+void TMainWindow::BuildTabs() {
+    if (m_products != nullptr) {
+        return;
+    }
+    const auto place = [this](TTab tab, QWidget* content) {
+        m_tabs->widget(static_cast<int>(tab))->layout()->addWidget(content);
+    };
+    place(TTab::Products, m_products = new TProductsTab(*this));
+    place(TTab::Codes, m_codes = new TCodesTab(*this));
+    place(TTab::Rules, m_rules = new TRulesTab(*this));
+    place(TTab::Collection, m_collection = new TCollectionTab(*this));
+    place(TTab::Publishing, m_publishing = new TPublishingTab(*this));
+    place(TTab::Settings, m_settings = new TSettingsTab(*this));
+    place(TTab::About, m_about = new TAboutTab(*this));
 }
 
 void TMainWindow::BuildTray() {
@@ -178,6 +202,7 @@ void TMainWindow::LoadRest() {
         return;
     }
     m_loaded = true;
+    BuildTabs();
     const bool reachable = LoadStore();
     if (reachable) {
         m_settings->LoadLibraries();
@@ -223,6 +248,11 @@ qint64 TMainWindow::SelectedGroup() const {
 }
 
 void TMainWindow::ShowLists(qint64 group, int lists) {
+    // The tree may be used before a page-first start has loaded the rest.
+    LoadRest();
+    if (m_products == nullptr) {
+        return;  // closed before
+    }
     m_listed = group;
     m_tree->ShowListed(group);
     if (lists & Lists::Products) {

@@ -101,8 +101,11 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
 
   private:
     void AddTabs();
+    // The tabs but the browser's, once.
+    void BuildTabs();
     void BuildTray();
-    // Startup's rest, once: the store's lists, the word libraries and the tabs' settings.
+    // Startup's rest, once: the other tabs, the store's lists, the word libraries and the tabs'
+    // settings.
     void LoadRest();
     // Loads the tree, the selectors and the rules; false when the store cannot be reached.
     bool LoadStore();

@@ -210,6 +210,7 @@ TEST_F(NewUser, TheBrowsersPageComesFirstAndTheRestFollows) {
     reopen([](TStore& store) { Group(store, "一组"); });
     EXPECT_FALSE(window->StartupLoaded());
     EXPECT_EQ(groups(), 0);
+    EXPECT_EQ(window->findChild<TProductsTab*>(), nullptr) << "only the browser's tab is built";
     EXPECT_EQ(Find<QLineEdit>(window, "IEAddress1")->text(),
               "http://member1.taobao.com/member/taobaoke/login.htm");
     TBrowser* browser = Tab<TBrowserTab>(window)->Browser();
