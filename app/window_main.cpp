@@ -99,11 +99,13 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName("veltro");
     auto window = std::make_unique<TMainWindow>();
     if (demo) {
-        try {
-            DemoData::SeedIfEmpty(*window->Store());
-        } catch (...) {
-            // The demo simply starts without sample products.
-        }
+        window->BeforeLists = [](TStore& store) {
+            try {
+                DemoData::SeedIfEmpty(store);
+            } catch (...) {
+                // The demo simply starts without sample products.
+            }
+        };
     }
     if (quitWhenLoaded) {
         QuitWhenLoaded(*window);

@@ -95,9 +95,6 @@ TMainWindow::TMainWindow(QWidget* parent)
     layout->addWidget(treeFrame);
     layout->addWidget(m_tabs, 1);
     setCentralWidget(central);
-    m_accounts = new TAccountPanel(
-        *this, [this] { return Store(); }, central);
-    m_accounts->setObjectName("pnlUser");
     BuildTray();
 }
 
@@ -107,7 +104,7 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::AddTabs() {
     // In the order of TTab. The browser's tab is built at once; each other tab gets a page of
-    // its own that BuildTabs fills, so that a window opening on the browser builds, measures
+    // its own that BuildHidden fills, so that a window opening on the browser builds, measures
     // and polishes only what it shows.
     const char* const captions[] = {"分组淘客商品列表", "淘客浏览器", "淘客代码列表",
                                     "淘客代码格式规则", "文章采集",   "文章发布",
@@ -124,10 +121,13 @@ void TMainWindow::AddTabs() {
     }
 }
 
-void TMainWindow::BuildTabs() {
+void TMainWindow::BuildHidden() {
     if (m_products != nullptr) {
         return;
     }
+    m_accounts = new TAccountPanel(
+        *this, [this] { return Store(); }, centralWidget());
+    m_accounts->setObjectName("pnlUser");
     const auto place = [this](TTab tab, QWidget* content) {
         m_tabs->widget(static_cast<int>(tab))->layout()->addWidget(content);
     };
@@ -202,7 +202,10 @@ void TMainWindow::LoadRest() {
         return;
     }
     m_loaded = true;
-    BuildTabs();
+    BuildHidden();
+    if (BeforeLists && Store() != nullptr) {
+        BeforeLists(*Store());
+    }
     const bool reachable = LoadStore();
     if (reachable) {
         m_settings->LoadLibraries();

@@ -81,6 +81,8 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     // The workspace's store; null once the window has closed.
     TStore* Store() const;
 
+    // Runs on the store before the start loads the lists (the demo's samples).
+    std::function<void(TStore& store)> BeforeLists;
     // Tests act between two steps of a long loop here (a feed, a report handler, generation).
     std::function<void()> EventsHook;
     // Replaces the message boxes (tests answer them from a script): kind is "info", "ask" or
@@ -101,8 +103,9 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
 
   private:
     void AddTabs();
-    // The tabs but the browser's, once.
-    void BuildTabs();
+    // What the first screen does not show, once: the tabs but the browser's, and the accounts'
+    // panel.
+    void BuildHidden();
     void BuildTray();
     // Startup's rest, once: the other tabs, the store's lists, the word libraries and the tabs'
     // settings.
