@@ -24,23 +24,32 @@ namespace {
 
 constexpr int kLoadBoundMs = 60000;
 
-// Ends the program through the window's own closing once its browser has loaded a page; the
-// close waits for the event loop, since closing releases the browser that is still signalling.
+// Says so once the window is shown and its browser has loaded a page, and ends the program
+// through the window's own closing once the rest of the start has run too; the close waits for
+// the event loop, since closing releases the browser that is still signalling.
 void QuitWhenLoaded(TMainWindow& window) {
     const TBrowser* browser = window.findChild<TBrowser*>("embdwbGo");
-    QObject::connect(browser, &QWebEngineView::loadFinished, &window, [&window, browser](bool ok) {
-        if (!ok) {
-            std::fprintf(stderr, "veltro: a page did not load\n");
-            return;
-        }
-        if (!window.isVisible()) {
-            return;
-        }
-        std::printf("veltro: window shown, page loaded: %s\n",
-                    qPrintable(browser->url().toString()));
-        std::fflush(stdout);
-        QTimer::singleShot(0, &window, &QWidget::close);
-    });
+    auto said = std::make_shared<bool>(false);
+    QObject::connect(
+        browser, &QWebEngineView::loadFinished, &window, [&window, browser, said](bool ok) {
+            if (!ok) {
+                std::fprintf(stderr, "veltro: a page did not load\n");
+                return;
+            }
+            if (!window.isVisible() || *said) {
+                return;
+            }
+            *said = true;
+            std::printf("veltro: window shown, page loaded: %s\n",
+                        qPrintable(browser->url().toString()));
+            std::fflush(stdout);
+            const auto close = [&window] { QTimer::singleShot(0, &window, &QWidget::close); };
+            if (window.StartupLoaded()) {
+                close();
+            } else {
+                QObject::connect(&window, &TMainWindow::RestLoaded, &window, close);
+            }
+        });
     QTimer::singleShot(kLoadBoundMs, &window, [] {
         std::fprintf(stderr, "veltro: no page loaded within %d s\n", kLoadBoundMs / 1000);
         QApplication::exit(1);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QUrl>
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/Curl.h"
@@ -25,8 +26,10 @@ qint64 NowMs() {
 }
 
 void GlobalInit() {
+    // The library is loaded (or fails to load) outside call_once, which then never raises.
+    const TCurl& curl = Curl();
     static std::once_flag once;
-    std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [&curl] { curl.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // Each worker thread drives its transfers through a multi handle of its own, kept for the
@@ -104,9 +107,13 @@ THttpClient::THttpClient() {
         m_easy = Curl().easy_init();
     }
     Curl().easy_setopt(m_easy, CURLOPT_MAXCONNECTS, 64L);
-    // Without these a page could send the client to file:, ftp:, gopher: and other schemes.
-    Curl().easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Without these a page could send the client to file:, ftp:, gopher: and other schemes; a
+    // libcurl too old to know them is refused rather than left to follow any scheme.
+    if (Curl().easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        Curl().easy_setopt(m_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        Curl().easy_cleanup(m_easy);
+        throw std::runtime_error("libcurl 版本过旧，需要 7.85 或更新的版本");
+    }
 }
 
 THttpClient::~THttpClient() {
@@ -192,7 +199,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
         result.NotSent = true;
         return result;
     }
-    Curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    Curl().easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     Curl().easy_setopt(easy, CURLOPT_PROXY, "");
     // A request that carries a cookie text, a host line or a body follows redirects itself, and

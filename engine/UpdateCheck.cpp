@@ -47,11 +47,16 @@ TUpdateInfo Query(TWindow& window, int timeoutMs) {
     std::atomic<bool> done{false};
     QByteArray body;
     std::thread request([&] {
-        THttpClient client;
-        THttpClient::Request r;
-        r.Url = ServiceAddress();
-        r.ReadTimeoutMs = timeoutMs;
-        body = client.Perform(r).Body;
+        // A client that cannot be made (no libcurl) reads as no answer, as an unreachable
+        // service does.
+        try {
+            THttpClient client;
+            THttpClient::Request r;
+            r.Url = ServiceAddress();
+            r.ReadTimeoutMs = timeoutMs;
+            body = client.Perform(r).Body;
+        } catch (const std::exception&) {
+        }
         done = true;
     });
     while (!done) {

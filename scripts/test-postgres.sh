@@ -70,12 +70,9 @@ start | start-clean)
     # earlier runs, so the cluster does not grow run by run. (A test that restarts a server of
     # its own keeps its databases.)
     if [ "$command" = start-clean ]; then
-        "$bin/psql" -h "$socket" -U veltro -d postgres -XAt -c \
-            "SELECT datname FROM pg_database WHERE datname ~ '^(t|bench)_[0-9]+_'" |
-            while read -r name; do
-                "$bin/psql" -h "$socket" -U veltro -d postgres -Xq \
-                    -c "DROP DATABASE \"$name\"" >/dev/null || true
-            done
+        printf '%s\n' "SELECT format('DROP DATABASE %I', datname) FROM pg_database" \
+            "WHERE datname ~ '^(t|bench)_[0-9]+_' \\gexec" |
+            "$bin/psql" -h "$socket" -U veltro -d postgres -Xq >/dev/null || true
     fi
     echo "$address" >"$dir/address"
     echo "$address"

@@ -81,6 +81,8 @@ void AddTaobaoLoginPages(SitesServer& server) {
         "member1.taobao.com", "/member/taobaoke/login.htm",
         [&server](const httplib::Request& q, httplib::Response& r) {
             if (q.method != "POST") {
+                // "taobao.loginpagems" = N: the page comes N ms late.
+                server.WaitWhileRunning(std::stoi(server.Setting("taobao.loginpagems", "0")));
                 r.set_content(LoginPage(""), "text/html; charset=utf-8");
                 return;
             }

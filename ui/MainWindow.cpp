@@ -190,11 +190,12 @@ void TMainWindow::Startup(TStartOrder order) {
         return;
     }
     // The page loads on this thread too: whatever runs here before it has loaded delays it.
-    // Queued, so that a message of the rest never opens inside the browser's signal.
+    // The page's signal is queued: a message box of the rest must not open inside the
+    // browser's own signal.
     connect(m_browser->Browser(), &QWebEngineView::loadFinished, this, &TMainWindow::LoadRest,
             Qt::QueuedConnection);
     connect(m_tabs, &QTabWidget::currentChanged, this, &TMainWindow::LoadRest);
-    QTimer::singleShot(kPageFirstBoundMs, this, &TMainWindow::LoadRest);
+    QTimer::singleShot(PageFirstBoundMs, this, &TMainWindow::LoadRest);
 }
 
 void TMainWindow::LoadRest() {
@@ -211,6 +212,7 @@ void TMainWindow::LoadRest() {
         m_settings->LoadLibraries();
     }
     RestoreWindowState();
+    emit RestLoaded();
 }
 
 bool TMainWindow::LoadStore() {
@@ -251,10 +253,11 @@ qint64 TMainWindow::SelectedGroup() const {
 }
 
 void TMainWindow::ShowLists(qint64 group, int lists) {
-    // The tree may be used before a page-first start has loaded the rest.
-    LoadRest();
-    if (m_products == nullptr) {
-        return;  // closed before
+    if (!m_loaded) {
+        // Asked for before a page-first start loaded the rest (the tray, the tree while still
+        // empty): the rest loads now, with the lists the window was left with.
+        LoadRest();
+        return;
     }
     m_listed = group;
     m_tree->ShowListed(group);
@@ -282,8 +285,9 @@ void TMainWindow::FollowRun(qint64 group) {
 void TMainWindow::SaveWindowState() {
     QSettings saved(WindowStateFile(), QSettings::IniFormat);
     saved.setValue("geometry", saveGeometry());
-    // Closed before its settings were restored: those saved last time stay.
-    if (!m_loaded) {
+    // Closed before its settings were restored (a page-first start cut short, or a message box
+    // of the start still open): those saved last time stay.
+    if (!m_restored) {
         return;
     }
     saved.setValue("tabs/current", m_tabs->currentIndex());
@@ -314,6 +318,7 @@ QWidget* TMainWindow::Control(const char* name) const {
 
 void TMainWindow::RestoreWindowState() {
     QSettings saved(WindowStateFile(), QSettings::IniFormat);
+    m_restored = true;
     // Earlier versions kept the promotion type under "tabs/" alone, the shops choice last.
     if (!saved.contains("tabs/rbShops") && saved.value("tabs/").toBool()) {
         saved.setValue("tabs/rbShops", true);

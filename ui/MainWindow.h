@@ -38,13 +38,15 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     enum class TStartOrder {
         AllAtOnce,
         // When the window opens on the browser, its page comes first: the rest is loaded once
-        // the page has loaded, another tab is chosen or kPageFirstBoundMs have passed.
+        // the page has loaded, another tab is chosen or PageFirstBoundMs have passed.
         PageFirst,
     };
     static constexpr int kPageFirstBoundMs = 500;
+    // How long a page-first start waits for the page at most (tests lengthen or shorten it).
+    int PageFirstBoundMs = kPageFirstBoundMs;
     // Opens the browser's log-in page and loads what the window shows.
     void Startup(TStartOrder order = TStartOrder::AllAtOnce);
-    // The lists, libraries and settings have been loaded (Startup's rest).
+    // Startup's rest has run: the other tabs, the lists, the libraries and the settings.
     bool StartupLoaded() const { return m_loaded; }
     // Shows the window where and as large as it was last time; the first time as large as the
     // screen allows up to a comfortable size, maximised on small screens.
@@ -93,6 +95,8 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     std::function<void(TEditorDialog& dialog)> DialogHook;
 
   signals:
+    // Startup's rest has run.
+    void RestLoaded();
     // The window has closed and released the browser and the store.
     void Closed();
 
@@ -141,6 +145,7 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     QPointer<QMessageBox> m_openBox;
     int m_nested = 0;  // waits and event loops of the window's own that are running
     bool m_closing = false;
-    bool m_loaded = false;  // Startup's rest has run
-    qint64 m_listed = 0;    // the group whose lists are shown
+    bool m_loaded = false;    // Startup's rest has begun
+    bool m_restored = false;  // the tabs' settings of the last start are on show
+    qint64 m_listed = 0;      // the group whose lists are shown
 };

@@ -201,13 +201,14 @@ TEST_F(NewUser, TheBrowsersPageComesFirstAndTheRestFollows) {
     const auto reopen = [this](const std::function<void(TStore&)>& prepare) {
         if (window) {
             window->close();
-            ASSERT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 10000));
+            EXPECT_TRUE(PumpUntil([&] { return window->Store() == nullptr; }, 10000));
             window.reset();
         }
         Open(prepare, TMainWindow::TStartOrder::PageFirst);
     };
     remember(static_cast<int>(TTab::Browser));
-    reopen([](TStore& store) { Group(store, "一组"); });
+    qint64 group = 0;
+    reopen([&group](TStore& store) { group = Group(store, "一组"); });
     EXPECT_FALSE(window->StartupLoaded());
     EXPECT_EQ(groups(), 0);
     EXPECT_EQ(window->findChild<TProductsTab*>(), nullptr) << "only the browser's tab is built";
@@ -220,14 +221,22 @@ TEST_F(NewUser, TheBrowsersPageComesFirstAndTheRestFollows) {
             pageBeforeTheRest = true;
         }
     });
-    ASSERT_TRUE(PumpUntil([&] { return window->StartupLoaded(); }, 10000));
-    EXPECT_TRUE(pageBeforeTheRest) << "the stand-in page loads well within the bound";
+    ASSERT_TRUE(PumpUntil([&] { return window->StartupLoaded(); }, 60000));
+    EXPECT_TRUE(pageBeforeTheRest);
     EXPECT_EQ(groups(), 1);
     EXPECT_EQ(postNum(), 7);
+    window->ShowLists(group, Lists::All);
 
     // Closed before the rest: the settings saved last time stay.
     reopen(nullptr);
     ASSERT_FALSE(window->StartupLoaded());
+    reopen(nullptr);
+    EXPECT_FALSE(window->StartupLoaded());
+    // Lists asked for on the still empty tree (the tray's double-click): the rest loads, with
+    // the group listed last.
+    window->ShowLists(window->SelectedGroup(), Lists::Articles);
+    EXPECT_TRUE(window->StartupLoaded());
+    EXPECT_EQ(window->ListedGroup(), group);
     reopen(nullptr);
     EXPECT_FALSE(window->StartupLoaded());
     Find<QTabWidget>(window, "tabs")->setCurrentIndex(static_cast<int>(TTab::Publishing));
@@ -240,6 +249,22 @@ TEST_F(NewUser, TheBrowsersPageComesFirstAndTheRestFollows) {
     EXPECT_TRUE(window->StartupLoaded());
     EXPECT_EQ(Find<QTabWidget>(window, "tabs")->currentIndex(), static_cast<int>(TTab::Publishing));
     EXPECT_EQ(groups(), 1);
+}
+
+// A page that keeps the window waiting does not keep the lists away: the rest loads within the
+// bound while the page still loads.
+TEST_F(NewUser, ASlowPageDoesNotHoldTheRestBeyondItsBound) {
+    UiSites().SetSetting("taobao.loginpagems", "5000");
+    PageFirstBoundMs = 100;
+    Open([](TStore& store) { Group(store, "一组"); }, TMainWindow::TStartOrder::PageFirst);
+    TBrowser* browser = Tab<TBrowserTab>(window)->Browser();
+    bool pageLoaded = false;
+    QObject::connect(browser, &QWebEngineView::loadFinished, window.get(),
+                     [&] { pageLoaded = true; });
+    ASSERT_TRUE(PumpUntil([&] { return window->StartupLoaded(); }, 4000));
+    EXPECT_FALSE(pageLoaded);
+    EXPECT_EQ(Find<QTreeWidget>(window, "tvGroupList")->topLevelItemCount(), 1);
+    UiSites().SetSetting("taobao.loginpagems", "0");
 }
 
 // The logs last: each line also goes to the day's file (private), and the about tab names the

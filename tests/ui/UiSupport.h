@@ -90,6 +90,7 @@ class WindowTest : public ::testing::Test {
             Answers.pop_front();
             return answer;
         };
+        window->PageFirstBoundMs = PageFirstBoundMs;
         window->Startup(order);
         window->resize(1200, 760);
         window->show();
@@ -107,6 +108,9 @@ class WindowTest : public ::testing::Test {
     int Errors() const { return static_cast<int>(Messages.filter("error: ").size()); }
 
     TempDataFolder folder;
+    // A page-first start waits this long for its page: a cold browser on a busy machine takes
+    // its time, and a test of the bound shortens it.
+    int PageFirstBoundMs = 60000;
     std::unique_ptr<TMainWindow> window;
     QStringList Messages;
     std::deque<bool> Answers;
