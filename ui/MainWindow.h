@@ -46,7 +46,8 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     int PageFirstBoundMs = kPageFirstBoundMs;
     // Opens the browser's log-in page and loads what the window shows.
     void Startup(TStartOrder order = TStartOrder::AllAtOnce);
-    // Startup's rest has run: the other tabs, the lists, the libraries and the settings.
+    // Startup's rest has begun: the other tabs are built (RestLoaded says when the lists, the
+    // libraries and the settings are loaded too).
     bool StartupLoaded() const { return m_loaded; }
     // Shows the window where and as large as it was last time; the first time as large as the
     // screen allows up to a comfortable size, maximised on small screens.
