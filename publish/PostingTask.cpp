@@ -39,23 +39,36 @@ void TPostingTask::Abort() {
     }
 }
 
-bool TPostingTask::TakenElsewhere(TStore& store, qint64 article) const {
-    // Another run (of this machine or another) took the pair since the list was read.
+void TPostingTask::LookForTaken(TStore& store, const std::vector<Articles::TUnposted>& articles,
+                                size_t from, std::vector<TReady>& ready) const {
+    QList<qint64> keys;
+    for (size_t i = from; i < articles.size(); ++i) {
+        if (!ready[i].Taken) {
+            keys << articles[i].AId;
+        }
+    }
+    if (keys.isEmpty()) {
+        return;
+    }
+    // Another run (of this machine or another) took these pairs since the list was read.
+    QSet<qint64> taken;
     try {
-        return PostingMarks::Taken(store, article, Job.UId);
+        taken = PostingMarks::TakenAmong(store, keys, Job.UId);
     } catch (const std::exception&) {
         // The claim decides, and says what the store answers.
-        return false;
+        return;
+    }
+    for (size_t i = from; i < articles.size(); ++i) {
+        if (taken.contains(articles[i].AId)) {
+            ready[i].Made = true;
+            ready[i].Taken = true;
+        }
     }
 }
 
 void TPostingTask::MakeReady(TStore& store, const Articles::TUnposted& article,
                              const PostBody::TRewriting& rewriting, TReady& ready) {
     ready.Made = true;
-    ready.Taken = TakenElsewhere(store, article.AId);
-    if (ready.Taken) {
-        return;
-    }
     // No post without its text: the article stays unposted for this account.
     QString text;
     try {
@@ -193,8 +206,20 @@ void TPostingTask::Process() {
         if (Terminated()) {
             return;
         }
+        // A list read now leaves out what was taken; one read earlier is looked at again, once
+        // for all the articles still to come.
+        const bool listed = articles || listError;
         readList();
-        if (articles && next < articles->size()) {
+        if (!articles || next >= articles->size()) {
+            return;
+        }
+        if (listed) {
+            LookForTaken(store, *articles, next, ready);
+        }
+        while (next < articles->size() && ready[next].Taken) {
+            ++next;
+        }
+        if (next < articles->size()) {
             MakeReady(store, (*articles)[next], rewriting, ready[next]);
             ++next;
         }
@@ -231,11 +256,14 @@ void TPostingTask::Process() {
             break;
         }
         if (!ready[i].Made) {
-            MakeReady(store, article, rewriting, ready[i]);
+            LookForTaken(store, *articles, i, ready);
+            if (!ready[i].Taken) {
+                MakeReady(store, article, rewriting, ready[i]);
+            }
         } else if (!ready[i].Taken && (sina || ready[i].TextError)) {
             // Made ready a request or more ago: a pair taken since is said as taken, not as
             // missing its text, and skipped before the Sina wait rather than after it.
-            ready[i].Taken = TakenElsewhere(store, article.AId);
+            LookForTaken(store, *articles, i, ready);
         }
         next = std::max(next, i + 1);
         if (ready[i].Taken) {

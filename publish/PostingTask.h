@@ -80,7 +80,7 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
     enum class TPostEnd { Posted, Skipped, StopAccount };
     // An article's post made ready ahead of its turn, while an earlier request of the account
     // awaits its answer, so that the post goes out as soon as its turn comes: whether the pair
-    // was taken then, the text, and the post built with its drawn products. What it would have
+    // was seen taken, the text, and the post built with its drawn products. What it would have
     // told is told at the article's turn, in the same order.
     struct TReady {
         bool Made = false;
@@ -90,8 +90,10 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
         QString BuildError;  // drawing or building failed: the claimed post fails with it
         std::vector<TPostReport::TStep> Notices;  // the rewriting's steps
     };
-    // Whether the pair is taken already; false when the store cannot say (the claim decides).
-    bool TakenElsewhere(TStore& store, qint64 article) const;
+    // Marks the articles from `from` on that are claimed or posted for the account by now, in
+    // one look; none when the store cannot say (the claim decides).
+    void LookForTaken(TStore& store, const std::vector<Articles::TUnposted>& articles, size_t from,
+                      std::vector<TReady>& ready) const;
     void MakeReady(TStore& store, const Articles::TUnposted& article,
                    const PostBody::TRewriting& rewriting, TReady& ready);
     // Claims, posts and records one article made ready.

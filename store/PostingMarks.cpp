@@ -1,6 +1,7 @@
 #include "store/PostingMarks.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QSysInfo>
 #include <mutex>
 
@@ -154,13 +155,24 @@ QString MachineName() {
     return name.isEmpty() ? QSysInfo::machineHostName() : name;
 }
 
-bool Taken(TStore& store, qint64 article, qint64 account) {
-    return TStatement(store, Sql::kPairTaken)
-               .Bind("QAId", article)
-               .Bind("UId", account)
-               .Open()
-               .Field(0)
-               .toLongLong() > 0;
+QSet<qint64> TakenAmong(TStore& store, const QList<qint64>& articles, qint64 account) {
+    QSet<qint64> taken;
+    if (articles.isEmpty()) {
+        return taken;
+    }
+    QStringList keys;
+    keys.reserve(articles.size());
+    for (const qint64 article : articles) {
+        keys << QString::number(article);
+    }
+    const bool postgres = store.Postgres();
+    TStatement q(store, postgres ? Sql::kPairsTakenPostgres : Sql::kPairsTaken);
+    q.Bind("UId", account)
+        .Bind("QAIds", (postgres ? "{" : "[") + keys.join(',') + (postgres ? "}" : "]"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        taken.insert(q.Field(0).toLongLong());
+    }
+    return taken;
 }
 
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,

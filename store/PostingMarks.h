@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -35,10 +36,10 @@ struct TAttempt {
     qint64 HId = 0;  // its history entry
 };
 
-// Whether the pair is claimed or posted already (by this machine or another). A cheap look that
-// spares a run the claim's transaction and the article's text for a pair another run took; the
-// claim alone decides.
-bool Taken(TStore& store, qint64 article, qint64 account);
+// Those of the articles whose pair with the account is claimed or posted already (by this
+// machine or another), in one statement. A cheap look that spares a run the claim's transaction
+// and the article's text for a pair another run took; the claim alone decides.
+QSet<qint64> TakenAmong(TStore& store, const QList<qint64>& articles, qint64 account);
 // Claims the pair and opens the attempt's history entry, in one transaction; nothing when the
 // pair is posted or claimed already.
 std::optional<TAttempt> Claim(TStore& store, qint64 article, qint64 account, int blogType,

@@ -161,10 +161,16 @@ inline constexpr char kCountMarks[] = "SELECT COUNT(*) FROM Q_AUMapping";
 inline constexpr char kMarksOf[] = "SELECT QAId FROM Q_AUMapping WHERE UId = :UId ORDER BY QAId";
 
 // Q_PostClaims and Q_PostHistory: a pair is claimed before its post and the attempt recorded.
-// Whether the pair is claimed or posted already: a look before the claim, which alone decides.
-inline constexpr char kPairTaken[] =
-    "SELECT (SELECT COUNT(*) FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId) + (SELECT "
-    "COUNT(*) FROM Q_AUMapping WHERE QAId = :QAId AND UId = :UId)";
+// Which of a list of articles are claimed or posted for the account: :QAIds as "[1,2,3]" on
+// SQLite, as "{1,2,3}" on PostgreSQL (PostgreSQL only), each reading the unique keys' index.
+inline constexpr char kPairsTaken[] =
+    "SELECT QAId FROM Q_PostClaims WHERE UId = :UId AND QAId IN (SELECT value FROM "
+    "json_each(:QAIds)) UNION SELECT QAId FROM Q_AUMapping WHERE UId = :UId AND QAId IN (SELECT "
+    "value FROM json_each(:QAIds))";
+inline constexpr char kPairsTakenPostgres[] =
+    "SELECT QAId FROM Q_PostClaims WHERE UId = :UId AND QAId = ANY(CAST(:QAIds AS INTEGER[])) "
+    "UNION SELECT QAId FROM Q_AUMapping WHERE UId = :UId AND QAId = ANY(CAST(:QAIds AS "
+    "INTEGER[]))";
 inline constexpr char kClaim[] =
     "INSERT INTO Q_PostClaims(QAId,UId,State,Machine)SELECT CAST(:QAId AS INTEGER),CAST(:UId AS "
     "INTEGER),'posting',CAST(:Machine AS TEXT) WHERE NOT EXISTS (SELECT 1 FROM Q_AUMapping WHERE "

@@ -416,25 +416,31 @@ TEST_F(PublishRunTest, ArticlesArePostedOncePerAccountAndOnlyWhenPublishable) {
 
 // An article is made ready for its post while the request before it awaits its answer; a pair
 // another run takes meanwhile (before or after that) is still not posted, and said as taken.
+// Articles after a taken one are still made ready and posted.
 TEST_F(PublishRunTest, APairTakenElsewhereDuringThePostBeforeIsSkipped) {
     const struct {
         const char* name;
-        bool mark;          // posted elsewhere, rather than claimed
-        int answerAfterMs;  // the take comes this long after the post before arrived
+        bool mark;               // posted elsewhere, rather than claimed
+        int answerAfterMs;       // the take comes this long after the post before arrived
+        std::vector<int> taken;  // of the four articles
     } cases[] = {
-        {"claimed as the post before arrives", false, 0},
-        {"claimed as the post before is answered", false, 100},
-        {"posted as the post before arrives", true, 0},
+        {"claimed as the post before arrives", false, 0, {1}},
+        {"claimed as the post before is answered", false, 100, {1}},
+        {"posted as the post before arrives", true, 0, {1}},
+        {"two in a row claimed", false, 0, {1, 2}},
+        {"two apart posted", true, 0, {1, 3}},
     };
-    inputs.PostNum = 3;
+    inputs.PostNum = 4;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteAccounts();
         window.Logs[static_cast<int>(TLog::Post)].clear();
         const qint64 alice = AddAccount(0, "alice");
-        const qint64 first = AddArticle("第一篇", "x");
-        const qint64 second = AddArticle("第二篇", "x");
-        const qint64 third = AddArticle("第三篇", "x");
+        const QStringList titles = {"第一篇", "第二篇", "第三篇", "第四篇"};
+        std::vector<qint64> articles;
+        for (const QString& title : titles) {
+            articles.push_back(AddArticle(title, "x"));
+        }
         std::atomic<int> posts{0};
         sites.Handle(
             "alice.blog.163.com", "/editBlog.do",
@@ -444,28 +450,37 @@ TEST_F(PublishRunTest, APairTakenElsewhereDuringThePostBeforeIsSkipped) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(c.answerAfterMs));
                     }
                     TStore elsewhere;
-                    if (c.mark) {
-                        PostingMarks::Mark(elsewhere, second, alice);
-                    } else {
-                        ASSERT_TRUE(PostingMarks::Claim(elsewhere, second, alice, 0, "第二篇"));
+                    for (const int t : c.taken) {
+                        if (c.mark) {
+                            PostingMarks::Mark(elsewhere, articles[t], alice);
+                        } else {
+                            ASSERT_TRUE(
+                                PostingMarks::Claim(elsewhere, articles[t], alice, 0, titles[t]));
+                        }
                     }
                 }
                 r.set_content("", "text/html");
             });
         Publish();
-        EXPECT_EQ(posts, 2);
-        EXPECT_EQ(Log().filter("用户：alice文章已由其他发布任务认领，跳过：第二篇").size(), 1)
-            << Log().join('\n').toStdString();
-        EXPECT_EQ(Log().filter("成功发布文章").size(), 2);
-        std::set<qint64> marked = {first, third};
-        if (c.mark) {
-            marked.insert(second);
+        const int left = 4 - static_cast<int>(c.taken.size());
+        EXPECT_EQ(posts, left);
+        std::set<qint64> marked;
+        for (int a = 0; a < 4; ++a) {
+            const bool taken = std::count(c.taken.begin(), c.taken.end(), a) > 0;
+            EXPECT_EQ(
+                Log().filter("用户：alice文章已由其他发布任务认领，跳过：" + titles[a]).size(),
+                taken ? 1 : 0)
+                << Log().join('\n').toStdString();
+            if (!taken || c.mark) {
+                marked.insert(articles[a]);
+            }
         }
+        EXPECT_EQ(Log().filter("成功发布文章").size(), left);
         EXPECT_EQ(Marks(alice), marked);
-        for (const qint64 article : {first, second, third}) {
+        for (const qint64 article : articles) {
             PostingMarks::Unmark(*store, article, alice);
         }
-        Articles::Delete(*store, {first, second, third});
+        Articles::Delete(*store, QList<qint64>(articles.begin(), articles.end()));
     }
 }
 

@@ -306,14 +306,20 @@ TEST_P(GatewaysTest, PublishingChoosesUnpostedArticlesAndRandomProducts) {
     EXPECT_EQ(unposted(alice, 1000, false).size(), publishable.size() - 2);
 
     // A pair is taken while it is claimed and once it is posted; a released claim frees it.
-    EXPECT_TRUE(PostingMarks::Taken(*store, publishable[0], alice));
-    EXPECT_FALSE(PostingMarks::Taken(*store, publishable[2], alice));
+    const QList<qint64> firstFour = publishable.mid(0, 4);
+    const auto taken = [&](qint64 account) {
+        return PostingMarks::TakenAmong(*store, firstFour, account);
+    };
+    EXPECT_EQ(taken(alice), QSet<qint64>({publishable[0], publishable[1]}));
     const auto claim = PostingMarks::Claim(*store, publishable[2], alice, 0, "a2");
     ASSERT_TRUE(claim);
-    EXPECT_TRUE(PostingMarks::Taken(*store, publishable[2], alice));
-    EXPECT_FALSE(PostingMarks::Taken(*store, publishable[2], bob)) << "another account's pair";
+    EXPECT_EQ(taken(alice), QSet<qint64>({publishable[0], publishable[1], publishable[2]}));
+    EXPECT_EQ(taken(bob), QSet<qint64>()) << "another account's pairs";
+    EXPECT_EQ(PostingMarks::TakenAmong(*store, {publishable[2]}, alice),
+              QSet<qint64>({publishable[2]}));
+    EXPECT_EQ(PostingMarks::TakenAmong(*store, {}, alice), QSet<qint64>());
     PostingMarks::Release(*store, *claim, "refused");
-    EXPECT_FALSE(PostingMarks::Taken(*store, publishable[2], alice));
+    EXPECT_EQ(taken(alice), QSet<qint64>({publishable[0], publishable[1]}));
 
     // The random order differs from one execution to the next and still honours the count.
     QSet<QString> orders;
@@ -425,7 +431,8 @@ TEST_P(GatewaysTest, AClaimsEndsWriteTheHistoryAndTheMark) {
         EXPECT_EQ(ended.Reason, c.reason);
         EXPECT_FALSE(ended.Ended.isEmpty());
         EXPECT_EQ(PostingMarks::Of(*store, account).contains(article), c.marked);
-        EXPECT_EQ(PostingMarks::Taken(*store, article, account), c.marked || c.openClaim);
+        EXPECT_EQ(PostingMarks::TakenAmong(*store, {article}, account).contains(article),
+                  c.marked || c.openClaim);
         bool open = false;
         for (const PostingMarks::TOpenClaim& claim : PostingMarks::Unknown(*store, true)) {
             open = open || (claim.QAId == article && claim.UId == account);
@@ -676,8 +683,8 @@ TEST_F(SqliteStoreTest, AStoreTakesUpTheLastOnesConnectionWhileTheFileStaysTheSa
          [] { SqliteTool("INSERT INTO Q_TaokeGroup(GName) VALUES('h');"); }, true, 2},
         {"a side folder removed",
          [] { ASSERT_TRUE(QDir(AppFolder::File("Aticles")).removeRecursively()); }, true, 2},
-        {"the schema changed by another program",
-         [] { SqliteTool("CREATE TABLE Other(x);"); }, false, 2},
+        {"the schema changed by another program", [] { SqliteTool("CREATE TABLE Other(x);"); },
+         false, 2},
         {"the file put in another's place",
          [] {
              for (const char* end : {"", "-wal", "-shm"}) {
@@ -753,8 +760,7 @@ TEST_F(SqliteStoreTest, NoConnectionHoldsARemovedDatabaseFile) {
                                      sizeof target - 1);
         if (n > 0) {
             const QString link = QString::fromLocal8Bit(target, n);
-            held += link.startsWith(StoreConnection::DatabasePath()) &&
-                    link.endsWith(" (deleted)");
+            held += link.startsWith(StoreConnection::DatabasePath()) && link.endsWith(" (deleted)");
         }
     }
     EXPECT_EQ(held, 0);
