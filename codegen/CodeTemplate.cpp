@@ -23,6 +23,22 @@ QString Value(int field, const TProduct& product, const QString& detail) {
     }
 }
 
+// The first place of the placeholder, its case ignored: every placeholder begins with '|', so
+// only the places of that character are compared (a search ignoring case costs more to set up
+// than a body of a few hundred characters takes to scan).
+qsizetype FindPlaceholder(const QString& text, const QString& placeholder) {
+    if (!placeholder.startsWith(u'|')) {
+        return text.indexOf(placeholder, 0, Qt::CaseInsensitive);
+    }
+    const QStringView view(text);
+    for (qsizetype at = view.indexOf(u'|'); at >= 0; at = view.indexOf(u'|', at + 1)) {
+        if (view.mid(at).startsWith(placeholder, Qt::CaseInsensitive)) {
+            return at;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 const QStringList& ProductPlaceholders() {
@@ -44,7 +60,7 @@ QString FillProductSlots(const QString& text, const TProduct& product, const QSt
     QString result = text;
     const QStringList& placeholders = ProductPlaceholders();
     for (int i = 0; i < placeholders.size(); ++i) {
-        const qsizetype at = result.indexOf(placeholders[i], 0, Qt::CaseInsensitive);
+        const qsizetype at = FindPlaceholder(result, placeholders[i]);
         if (at >= 0) {
             result.replace(at, placeholders[i].size(), Value(i % 6, product, detail));
         }

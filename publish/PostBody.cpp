@@ -1,6 +1,7 @@
 #include "publish/PostBody.h"
 
 #include <QThread>
+#include <QVarLengthArray>
 
 #include "publish/PublishTexts.h"
 #include "store/Products.h"
@@ -35,17 +36,23 @@ QString ReplaceEvery(const QString& text, const QString& word, const QString& re
     }
     const Qt::CaseSensitivity sensitivity =
         Caseless(word) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    qsizetype at = text.indexOf(word, 0, sensitivity);
-    if (at < 0) {
+    // The places first, so that the text is built once at its final size.
+    QVarLengthArray<qsizetype, 64> places;
+    for (qsizetype at = text.indexOf(word, 0, sensitivity); at >= 0;
+         at = text.indexOf(word, at + word.size(), sensitivity)) {
+        places.append(at);
+    }
+    if (places.isEmpty()) {
         return text;
     }
     QString out;
+    out.reserve(text.size() + places.size() * (replacement.size() - word.size()));
     qsizetype from = 0;
-    for (; at >= 0; from = at + word.size(), at = text.indexOf(word, from, sensitivity)) {
-        out += QStringView(text).mid(from, at - from);
-        out += replacement;
+    for (const qsizetype at : places) {
+        out.append(QStringView(text).mid(from, at - from)).append(replacement);
+        from = at + word.size();
     }
-    out += QStringView(text).mid(from);
+    out.append(QStringView(text).mid(from));
     return out;
 }
 

@@ -110,8 +110,11 @@ std::string Field(const std::vector<std::pair<std::string, std::string>>& fields
 }
 
 std::string GbkToUtf8(const std::string& bytes) {
-    QStringDecoder gbk("GBK");
-    const QString text = gbk.decode(QByteArray::fromStdString(bytes));
+    // Opening the converter costs more than a post's conversion: one per thread, reset each use.
+    thread_local QStringDecoder gbk("GBK");
+    gbk.resetState();
+    const QString text =
+        gbk.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return text.toStdString();
 }
 

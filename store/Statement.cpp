@@ -85,7 +85,11 @@ qint64 TStatement::Insert(const QString& key) {
 }
 
 QVariant TStatement::FieldByName(const QString& name) const {
-    const auto it = m_fieldIndex.constFind(name.toLower());
+    // Callers mostly spell a column as the schema does: no lower-case copy for those.
+    auto it = m_fieldIndex.constFind(name);
+    if (it == m_fieldIndex.constEnd()) {
+        it = m_fieldIndex.constFind(name.toLower());
+    }
     if (it == m_fieldIndex.constEnd()) {
         throw StoreError("no column " + name);
     }
@@ -136,12 +140,26 @@ void TStatement::Run(const QString& text, bool select) {
         throw StoreError(query.lastError().text() + " in: " + m_text);
     }
     if (select) {
-        const QSqlRecord record = query.record();
-        for (int c = 0; c < record.count(); ++c) {
-            m_fieldNames << record.fieldName(c);
-            m_fieldIndex.insert(record.fieldName(c).toLower(), c);
+        // The prepared statements go with the schema they were prepared on: their columns stay.
+        auto& prepared = found->second;
+        if (!prepared.Columns) {
+            const QSqlRecord record = query.record();
+            prepared.Columns.emplace();
+            for (int c = 0; c < record.count(); ++c) {
+                *prepared.Columns << record.fieldName(c);
+                prepared.ColumnIndex.insert(record.fieldName(c).toLower(), c);
+            }
+            // A name as spelt finds what its lower case finds (the last of equal names).
+            for (int c = 0; c < record.count(); ++c) {
+                const QString& name = prepared.Columns->at(c);
+                if (prepared.ColumnIndex.value(name.toLower()) == c) {
+                    prepared.ColumnIndex.insert(name, c);
+                }
+            }
         }
-        const int columns = record.count();
+        m_fieldNames = *prepared.Columns;
+        m_fieldIndex = prepared.ColumnIndex;
+        const int columns = static_cast<int>(m_fieldNames.size());
         while (query.next()) {
             std::vector<QVariant> row;
             row.reserve(columns);

@@ -3,8 +3,8 @@
 #include "codegen/CodeGeneration.h"
 #include "codegen/CodeTemplate.h"
 #include "store/AppFolder.h"
-#include "store/TextFile.h"
 #include "store/Codes.h"
+#include "store/TextFile.h"
 #include "tests/store/StoreFixture.h"
 #include "tests/support/RecordingWindow.h"
 
@@ -47,6 +47,7 @@ TEST(CodeTemplate, ExpansionCases) {
          {},
          "标题一 9.90 <img src=\"http://img/1.jpg\" >"},
         {"no placeholders", "<p>固定文字</p>", {kP1, kP2}, {}, "<p>固定文字</p>"},
+        {"pipes around and between", "a||ATitle||b|APrice", {kP1}, {}, "a|标题一|b|APrice"},
         {"article content stays", "|AticleContent||ATitle|", {kP1}, {}, "|AticleContent|标题一"},
         {"detail ending in a line break",
          "[|ADetailHtml|]",

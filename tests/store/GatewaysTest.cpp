@@ -600,6 +600,32 @@ TEST_P(GatewaysTest, StatementFailuresRaiseStoreError) {
     EXPECT_THROW(Column(&Products::List, "NoSuchColumn", qint64(1)), StoreError);
 }
 
+// A column is found by its name in any case, on every run of a statement prepared once; of
+// two columns whose names differ only in case, the last is found whatever the spelling.
+TEST_P(GatewaysTest, ColumnsAreFoundByNameInAnyCaseOnEveryRun) {
+    const qint64 first = AddGroup("甲");
+    const qint64 second = AddGroup("乙");
+    for (const qint64 group : {first, second}) {
+        SCOPED_TRACE(group);
+        TStatement q(*store,
+                     "SELECT GId,GName,GName AS gname2,GId+1 AS Next,GId AS gid2,-GId AS GID2 "
+                     "FROM Q_TaokeGroup WHERE GId = :GId");
+        q.Bind("GId", group).Open();
+        ASSERT_FALSE(q.Eof());
+        for (const char* name : {"GId", "gid", "GID"}) {
+            EXPECT_EQ(q.FieldByName(name).toLongLong(), group) << name;
+        }
+        EXPECT_EQ(q.FieldByName("gname").toString(), group == first ? "甲" : "乙");
+        EXPECT_EQ(q.FieldByName("GNAME2").toString(), q.FieldByName("GName").toString());
+        EXPECT_EQ(q.FieldByName("next").toLongLong(), group + 1);
+        for (const char* name : {"gid2", "GID2", "Gid2"}) {
+            EXPECT_EQ(q.FieldByName(name).toLongLong(), -group) << name;
+        }
+        EXPECT_THROW(q.FieldByName("GIdd"), StoreError);
+        EXPECT_EQ(q.FieldNames().size(), 6);
+    }
+}
+
 class SqliteStoreTest : public StoreFixture {
   protected:
     qint64 AddArticle(qint64 group, const QString& title, const QString& link) {
