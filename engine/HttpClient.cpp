@@ -2,8 +2,10 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <semaphore>
 #include <stdexcept>
 #include <utility>
 
@@ -87,6 +89,32 @@ struct TSpareHandle {
     CURL* Easy = nullptr;
 };
 thread_local TSpareHandle tSpare;
+
+// Work done while a request waits runs a few tasks at a time, one less than the processors (at
+// least one): thirty tasks whose requests went out together would otherwise take every
+// processor from the requests and answers still on their way, theirs and the sites'. Work that
+// finds no turn before its request's answer is done at its turn, as work that came too late is.
+class TAheadTurn {
+  public:
+    TAheadTurn() : m_taken(Turns().try_acquire()) {}
+    ~TAheadTurn() {
+        if (m_taken) {
+            Turns().release();
+        }
+    }
+    TAheadTurn(const TAheadTurn&) = delete;
+    TAheadTurn& operator=(const TAheadTurn&) = delete;
+    bool Taken() const { return m_taken; }
+
+  private:
+    static constexpr int kMostTurns = 64;
+    static std::counting_semaphore<kMostTurns>& Turns() {
+        static std::counting_semaphore<kMostTurns> turns(
+            std::clamp(QThread::idealThreadCount() - 1, 1, kMostTurns));
+        return turns;
+    }
+    const bool m_taken;
+};
 
 // The request's header lines and all of its body have been handed to the connection.
 bool WentOut(CURL* easy, qsizetype bodyBytes) {
@@ -284,6 +312,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     bool failed = false;
     bool timedOut = false;
     bool settled = false;
+    bool awaitingTurn = false;
     int running = 1;
     while (running > 0) {
         if (Curl().multi_perform(m_multi, &running) != CURLM_OK) {
@@ -308,19 +337,22 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
                 Curl().multi_poll(m_multi, nullptr, 0, kSettleMs, nullptr);
                 continue;
             }
-            const std::function<void()> work = std::exchange(request.WhileWaiting, {});
-            QElapsedTimer working;
-            working.start();
-            try {
-                work();
-            } catch (...) {
+            if (const TAheadTurn turn; turn.Taken()) {
+                const std::function<void()> work = std::exchange(request.WhileWaiting, {});
+                QElapsedTimer working;
+                working.start();
+                try {
+                    work();
+                } catch (...) {
+                }
+                // The work's time is the caller's, not the site's: the site's silence is counted
+                // from here (what it sent meanwhile is read next), and the whole request may
+                // take that much longer.
+                TouchData();
+                whole = QDeadlineTimer(whole.remainingTime() + working.elapsed());
+                continue;
             }
-            // The work's time is the caller's, not the site's: the site's silence is counted
-            // from here (what it sent meanwhile is read next), and the whole request may take
-            // that much longer.
-            TouchData();
-            whole = QDeadlineTimer(whole.remainingTime() + working.elapsed());
-            continue;
+            awaitingTurn = true;
         }
         const qint64 idle = NowMs() - m_lastDataMs;
         if (idle >= request.ReadTimeoutMs || whole.hasExpired()) {
@@ -328,8 +360,11 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
             timedOut = true;
             break;
         }
-        const int wait = static_cast<int>(
-            std::min({request.ReadTimeoutMs - idle, whole.remainingTime(), qint64{1000}}));
+        // A request whose work awaits its turn looks again for one each millisecond.
+        const int wait =
+            static_cast<int>(std::min({request.ReadTimeoutMs - idle, whole.remainingTime(),
+                                       qint64{awaitingTurn ? 1 : 1000}}));
+        awaitingTurn = false;
         Curl().multi_poll(m_multi, nullptr, 0, std::max(wait, 1), nullptr);
     }
     CURLcode code = CURLE_OK;

@@ -307,6 +307,61 @@ TEST_F(HttpTaskTest, WorkWhileWaitingRunsAfterTheWholeRequestWentOutAndBeforeThe
     }
 }
 
+// Work while waiting runs a few tasks at a time (one less than the processors, at least one).
+// While every turn is held, a request's work waits for one, and work that finds none before the
+// answer waits for the task's next request.
+TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
+    const int turns = std::max(1, QThread::idealThreadCount() - 1);
+    Gate release;
+    Gate allHeld;
+    std::atomic<int> held{0};
+    server.Handle("127.0.0.1", "/hold", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(release.Wait() ? "held" : "", "text/plain");
+    });
+    // Long enough for work with a turn to run before the answer.
+    server.Handle("127.0.0.1", "/slow", [&](const httplib::Request&, httplib::Response& r) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        r.set_content("slow", "text/plain");
+    });
+    std::atomic<int> roles{0};
+    std::atomic<int> runs{0};
+    int runsWhileHeld = -1;
+    QString answer;
+    ProbePool pool;
+    pool.ThreadCount = turns + 1;
+    pool.Script = [&](ProbeTask& task) {
+        if (roles++ < turns) {
+            // Holds a turn with its work until the test releases it.
+            task.WhileNextRequestWaits([&] {
+                if (++held == turns) {
+                    allHeld.Open();
+                }
+                release.Wait();
+            });
+            task.HttpGet(base + "/hold");
+            return;
+        }
+        EXPECT_TRUE(allHeld.Wait());
+        task.WhileNextRequestWaits([&] { ++runs; });
+        task.HttpGet(base + "/slow");
+        answer = task.Response;
+        runsWhileHeld = runs;
+        release.Open();
+        task.HttpGet(base + "/slow");
+    };
+    bool done = false;
+    pool.OnFinished = [&done](TThreadPool*) { done = true; };
+    for (int i = 0; i < turns + 1; ++i) {
+        pool.AddTask(i, nullptr);
+    }
+    pool.Start();
+    ASSERT_TRUE(PumpUntil([&] { return done; }, 30000));
+    EXPECT_EQ(held, turns);
+    EXPECT_EQ(answer, "slow") << "the request ends without its work";
+    EXPECT_EQ(runsWhileHeld, 0);
+    EXPECT_EQ(runs, 1) << "the next request's wait runs it";
+}
+
 // Work given before a request that never goes out waits for the next one; work that takes
 // longer than the read time-out, and than the whole request may take, does not fail the
 // request it ran under.
