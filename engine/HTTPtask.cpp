@@ -144,6 +144,7 @@ QByteArray THTTPtask::Request(const QByteArray& method, const QString& url,
         }
         // Handed on to the request; whatever it did not run waits for the next one.
         request.WhileWaiting = std::exchange(m_whileWaiting, {});
+        request.OnceOut = m_onceOut;
         const auto keepUnrun = qScopeGuard([&] {
             if (request.WhileWaiting) {
                 m_whileWaiting = std::move(request.WhileWaiting);

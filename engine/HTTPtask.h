@@ -78,6 +78,9 @@ class THTTPtask : public TThreadTask {
     // gone out: see THttpClient::Request::WhileWaiting. It waits for a later request when the
     // next one never goes out or is answered first; an empty function clears it.
     void WhileNextRequestWaits(std::function<void()> work) { m_whileWaiting = std::move(work); }
+    // What the job does first while each of its requests waits, whatever the work waiting for a
+    // turn: see THttpClient::Request::OnceOut. An empty function clears it.
+    void WhileEachRequestWaits(std::function<void()> told) { m_onceOut = std::move(told); }
 
   protected:
     void Run() override;
@@ -94,6 +97,7 @@ class THTTPtask : public TThreadTask {
   private:
     QByteArray Request(const QByteArray& method, const QString& url, const QStringList& fields);
 
+    std::function<void()> m_onceOut;
     std::mutex m_clientLock;  // guards m_client against Abort from the window thread
     // Set by Abort: the task sends no further request, also when Abort came before the client
     // or the request existed.

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <semaphore>
 #include <stdexcept>
 #include <utility>
@@ -329,7 +330,7 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
                 break;
             }
         }
-        if (request.WhileWaiting && WentOut(easy, request.Body.size())) {
+        if ((request.WhileWaiting || request.OnceOut) && WentOut(easy, request.Body.size())) {
             // The site is given a moment with the request first: where it shares the machine's
             // processors, work started at once would hold back its answer.
             if (!settled) {
@@ -337,8 +338,13 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
                 Curl().multi_poll(m_multi, nullptr, 0, kSettleMs, nullptr);
                 continue;
             }
-            if (const TAheadTurn turn; turn.Taken()) {
-                const std::function<void()> work = std::exchange(request.WhileWaiting, {});
+            // What the caller tells first; its work then, when a turn is free.
+            std::optional<TAheadTurn> turn;
+            std::function<void()> work = std::exchange(request.OnceOut, {});
+            if (!work && turn.emplace().Taken()) {
+                work = std::exchange(request.WhileWaiting, {});
+            }
+            if (work) {
                 QElapsedTimer working;
                 working.start();
                 try {

@@ -51,6 +51,9 @@ class THttpClient {
         // when the answer comes first, the request never went out or Abort came. What it raises
         // is dropped. Its time counts neither against the read time-out nor the whole request's.
         mutable std::function<void()> WhileWaiting;
+        // The same, done first and by every request however busy the processors are (it waits
+        // for no turn, see the client): what the caller tells of the request meanwhile.
+        mutable std::function<void()> OnceOut;
     };
     struct Result {
         bool Ok = false;     // a final response below 400 came whole

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/HTTPtask.h"
 #include "engine/ThreadPool.h"
@@ -56,6 +57,16 @@ class TJob : public THTTPtask {
         WindowThread::RunOnWindowThread([this, &report] {
             if (OnReport) {
                 OnReport(report);
+            }
+        });
+    }
+    // Several reports in their order, for one wait on the window thread.
+    void Hand(const std::vector<Report>& reports) {
+        WindowThread::RunOnWindowThread([this, &reports] {
+            if (OnReport) {
+                for (const Report& report : reports) {
+                    OnReport(report);
+                }
             }
         });
     }

@@ -13,7 +13,28 @@
 #include "store/Store.h"
 
 void TPostingTask::Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded) {
-    Hand(TPostReport{step, Job.BlogUserName, text, success, recorded});
+    TellSoon(step, text, success, recorded);
+    TellNow();
+}
+
+void TPostingTask::TellSoon(TPostReport::TStep step, const QString& text, bool success,
+                            bool recorded) {
+    m_untold.push_back(TPostReport{step, Job.BlogUserName, text, success, recorded});
+}
+
+void TPostingTask::TellNow() {
+    if (m_untold.empty()) {
+        return;
+    }
+    Hand(std::exchange(m_untold, {}));
+}
+
+bool TPostingTask::PauseAfterTelling(int ms) {
+    // A line about a pause shows before it.
+    if (ms > 0) {
+        TellNow();
+    }
+    return Pause(ms);
 }
 
 bool TPostingTask::BeginPost() {
@@ -110,7 +131,7 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
         return TPostEnd::Skipped;
     }
     for (const TStep notice : ready.Notices) {
-        Tell(notice, article.ATitle, true);
+        TellSoon(notice, article.ATitle, true);
     }
     // Nothing went out when the post could not be built.
     TPostOutcome outcome{TPostOutcome::TKind::Refused, ready.BuildError};
@@ -227,16 +248,29 @@ void TPostingTask::Process() {
     // The work refers to this frame: none may be left for a request after it.
     const auto dropWork = qScopeGuard([this] { WhileNextRequestWaits({}); });
 
+    // The lines that only tell what is under way go out while the next request waits, so that
+    // no request waits for the window thread to show them; a line that counts (a post, a
+    // failure) is told before the task goes on, after any not yet told.
+    WhileEachRequestWaits([this] { TellNow(); });
+    const auto tellRest = qScopeGuard([this] {
+        WhileEachRequestWaits({});
+        try {
+            TellNow();
+        } catch (...) {
+        }
+    });
+
     const QString& user = Job.BlogUserName;
-    Tell(TStep::BeginLogin, service, false);
+    TellSoon(TStep::BeginLogin, service, false);
     WhileNextRequestWaits(makeNextReady);
     const bool loggedIn = netEase ? NetEaseClient::Login(*this, user, Job.BlogPassWord)
                                   : SinaClient::Login(*this, user, Job.BlogPassWord);
     // A blog that could not be reached is not a wrong password.
-    Tell(!loggedIn && LastUnreachable ? TStep::Unreachable : TStep::Login, service, loggedIn);
     if (!loggedIn) {
+        Tell(LastUnreachable ? TStep::Unreachable : TStep::Login, service, false);
         return;
     }
+    TellSoon(TStep::Login, service, true);
     QString token;
     if (sina) {
         WhileNextRequestWaits(makeNextReady);
@@ -278,8 +312,8 @@ void TPostingTask::Process() {
             continue;
         }
         if (sina) {
-            Tell(TStep::Wait, QString::number(Shared.SinaWaitMs / 1000.0), true);
-            if (!Pause(Shared.SinaWaitMs)) {
+            TellSoon(TStep::Wait, QString::number(Shared.SinaWaitMs / 1000.0), true);
+            if (!PauseAfterTelling(Shared.SinaWaitMs)) {
                 break;
             }
         }
@@ -295,7 +329,7 @@ void TPostingTask::Process() {
         if (end == TPostEnd::Skipped) {
             continue;
         }
-        if (netEase && !Pause(Shared.NetEasePauseMs)) {
+        if (netEase && !PauseAfterTelling(Shared.NetEasePauseMs)) {
             break;
         }
     }

@@ -102,8 +102,16 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
     // Enters an article's post, unless Stop came first.
     bool BeginPost();
     void EndPost();
+    // Tells the report, after those kept to be told soon, and waits until the window thread has
+    // them.
     void Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded = true);
+    // Keeps the report to be told while the next request waits, before a pause, or with the next
+    // report told, whichever comes first.
+    void TellSoon(TPostReport::TStep step, const QString& text, bool success, bool recorded = true);
+    void TellNow();
+    bool PauseAfterTelling(int ms);
 
     std::mutex m_stopLock;
     bool m_posting = false;
+    std::vector<TPostReport> m_untold;  // in their order
 };
