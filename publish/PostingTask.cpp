@@ -64,7 +64,8 @@ void TPostingTask::LookForTaken(TStore& store, const std::vector<Articles::TUnpo
                                 size_t from, std::vector<TReady>& ready) const {
     QList<qint64> keys;
     for (size_t i = from; i < articles.size(); ++i) {
-        if (!ready[i].Taken) {
+        // A claim taken ahead decided its article already.
+        if (!ready[i].Taken && !ready[i].ClaimedAhead) {
             keys << articles[i].AId;
         }
     }
@@ -80,7 +81,7 @@ void TPostingTask::LookForTaken(TStore& store, const std::vector<Articles::TUnpo
         return;
     }
     for (size_t i = from; i < articles.size(); ++i) {
-        if (taken.contains(articles[i].AId)) {
+        if (!ready[i].ClaimedAhead && taken.contains(articles[i].AId)) {
             ready[i].Made = true;
             ready[i].Taken = true;
         }
@@ -90,6 +91,23 @@ void TPostingTask::LookForTaken(TStore& store, const std::vector<Articles::TUnpo
 void TPostingTask::MakeReady(TStore& store, const Articles::TUnposted& article,
                              const PostBody::TRewriting& rewriting, TReady& ready) {
     ready.Made = true;
+    if (m_claimAhead) {
+        // Claimed as it is made ready rather than at its turn: no pause lies between, and the
+        // claims of tasks posting in step no longer hold up their posts. The claim is taken
+        // back should the post never go out.
+        ready.ClaimedAhead = true;
+        try {
+            ready.Attempt =
+                PostingMarks::Claim(store, article.AId, Job.UId, Job.BlogType, article.ATitle);
+        } catch (const std::exception& e) {
+            ready.ClaimError = QString::fromUtf8(e.what());
+            return;
+        }
+        if (!ready.Attempt) {
+            ready.Taken = true;
+            return;
+        }
+    }
     // No post without its text: the article stays unposted for this account.
     QString text;
     try {
@@ -111,18 +129,37 @@ void TPostingTask::MakeReady(TStore& store, const Articles::TUnposted& article,
     }
 }
 
+void TPostingTask::WithdrawAhead(TStore& store, TReady& ready) {
+    if (!ready.Attempt) {
+        return;
+    }
+    // Left "posting" when the store cannot take it back: listed among the open claims later.
+    try {
+        PostingMarks::Withdraw(store, *ready.Attempt);
+    } catch (const std::exception&) {
+    }
+    ready.Attempt.reset();
+}
+
 TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnposted& article,
-                                             const TReady& ready, bool netEase,
-                                             const QString& token) {
+                                             TReady& ready, bool netEase, const QString& token) {
     using TStep = TPostReport::TStep;
     // The claim comes before anything goes out; a store that cannot take it stops the
     // account before any post.
     std::optional<PostingMarks::TAttempt> attempt;
-    try {
-        attempt = PostingMarks::Claim(store, article.AId, Job.UId, Job.BlogType, article.ATitle);
-    } catch (const std::exception& e) {
-        Tell(TStep::Unclaimed,
-             article.ATitle + PublishTexts::kFieldSeparator + QString::fromUtf8(e.what()), false,
+    std::optional<QString> unclaimed = ready.ClaimError;
+    if (ready.ClaimedAhead) {
+        attempt = std::exchange(ready.Attempt, std::nullopt);
+    } else {
+        try {
+            attempt =
+                PostingMarks::Claim(store, article.AId, Job.UId, Job.BlogType, article.ATitle);
+        } catch (const std::exception& e) {
+            unclaimed = QString::fromUtf8(e.what());
+        }
+    }
+    if (unclaimed) {
+        Tell(TStep::Unclaimed, article.ATitle + PublishTexts::kFieldSeparator + *unclaimed, false,
              false);
         return TPostEnd::StopAccount;
     }
@@ -211,6 +248,13 @@ void TPostingTask::Process() {
     std::exception_ptr listError;
     std::vector<TReady> ready;
     size_t next = 0;  // the first article not made ready
+    m_claimAhead = (sina ? Shared.SinaWaitMs : Shared.NetEasePauseMs) == 0;
+    // Whatever ends the task, no claim taken ahead stays for a post that never went out.
+    const auto withdrawUnposted = qScopeGuard([&] {
+        for (TReady& made : ready) {
+            WithdrawAhead(store, made);
+        }
+    });
     const auto readList = [&] {
         if (articles || listError) {
             return;
@@ -237,12 +281,16 @@ void TPostingTask::Process() {
         if (listed) {
             LookForTaken(store, *articles, next, ready);
         }
-        while (next < articles->size() && ready[next].Taken) {
-            ++next;
-        }
-        if (next < articles->size()) {
-            MakeReady(store, (*articles)[next], rewriting, ready[next]);
-            ++next;
+        // One article made ready, past those seen taken (also by a claim taken ahead).
+        while (next < articles->size()) {
+            const size_t made = next++;
+            if (ready[made].Taken) {
+                continue;
+            }
+            MakeReady(store, (*articles)[made], rewriting, ready[made]);
+            if (!ready[made].Taken) {
+                break;
+            }
         }
     };
     // The work refers to this frame: none may be left for a request after it.
@@ -305,6 +353,7 @@ void TPostingTask::Process() {
             continue;
         }
         if (ready[i].TextError) {
+            WithdrawAhead(store, ready[i]);
             Tell(TStep::TextMissing,
                  article.ATitle + "（编号 " + QString::number(article.AId) + "，" +
                      *ready[i].TextError + "）",

@@ -8,6 +8,7 @@
 #include "engine/JobPool.h"
 #include "publish/PostBody.h"
 #include "store/Articles.h"
+#include "store/PostingMarks.h"
 
 class TStore;
 
@@ -89,6 +90,11 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
         std::optional<PostBody::TPost> Post;
         QString BuildError;  // drawing or building failed: the claimed post fails with it
         std::vector<TPostReport::TStep> Notices;  // the rewriting's steps
+        // Claimed as it was made ready: the attempt it holds until its post (none when the pair
+        // was taken), or why the store refused the claim (told at its turn).
+        bool ClaimedAhead = false;
+        std::optional<PostingMarks::TAttempt> Attempt;
+        std::optional<QString> ClaimError;
     };
     // Marks the articles from `from` on that are claimed or posted for the account by now, in
     // one look; none when the store cannot say (the claim decides).
@@ -97,8 +103,10 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
     void MakeReady(TStore& store, const Articles::TUnposted& article,
                    const PostBody::TRewriting& rewriting, TReady& ready);
     // Claims, posts and records one article made ready.
-    TPostEnd PostOne(TStore& store, const Articles::TUnposted& article, const TReady& ready,
-                     bool netEase, const QString& token);
+    TPostEnd PostOne(TStore& store, const Articles::TUnposted& article, TReady& ready, bool netEase,
+                     const QString& token);
+    // Takes back a claim taken ahead whose post will not go out.
+    void WithdrawAhead(TStore& store, TReady& ready);
     // Enters an article's post, unless Stop came first.
     bool BeginPost();
     void EndPost();
@@ -113,5 +121,7 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
 
     std::mutex m_stopLock;
     bool m_posting = false;
+    // Claims go with the making ready: no pause of the service lies between them and the posts.
+    bool m_claimAhead = false;
     std::vector<TPostReport> m_untold;  // in their order
 };

@@ -240,6 +240,22 @@ void Release(TStore& store, const TAttempt& attempt, const QString& reason) {
     transaction.Commit();
 }
 
+bool Withdraw(TStore& store, const TAttempt& attempt) {
+    const TWriteGate gate(store);
+    TTransaction transaction(store, TTransaction::TMode::Immediate);
+    TStatement claim(store, Sql::kWithdrawClaim);
+    claim.Bind("QAId", attempt.Article)
+        .Bind("UId", attempt.Account)
+        .Bind("HId", attempt.HId)
+        .Exec();
+    if (claim.RowsAffected() != 1) {
+        return false;
+    }
+    TStatement(store, Sql::kDropAttempt).Bind("HId", attempt.HId).Exec();
+    transaction.Commit();
+    return true;
+}
+
 void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason) {
     const TWriteGate gate(store);
     TTransaction transaction(store, TTransaction::TMode::Immediate);

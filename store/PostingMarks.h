@@ -52,6 +52,10 @@ void Confirm(TStore& store, const TAttempt& attempt);
 void Release(TStore& store, const TAttempt& attempt, const QString& reason);
 // The post went out and no whole answer came: the claim stays until the user decides.
 void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason);
+// The post never went out (its task ended first): the claim and its history entry go, as if
+// the pair had never been claimed. False when the claim is no longer the attempt's, or no
+// longer "posting" (the user decided meanwhile): then nothing changes.
+bool Withdraw(TStore& store, const TAttempt& attempt);
 // Raises StoreError when the store cannot take claims and history entries.
 void CheckWritable(TStore& store);
 

@@ -188,6 +188,11 @@ inline constexpr char kSetClaimState[] =
 inline constexpr char kDropClaim[] =
     "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId AND HId = :HId AND State IN "
     "('posting','unknown')";
+// A claim whose post never went out, taken back with its attempt: only while still "posting".
+inline constexpr char kWithdrawClaim[] =
+    "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId AND HId = :HId AND State = "
+    "'posting'";
+inline constexpr char kDropAttempt[] = "DELETE FROM Q_PostHistory WHERE HId = :HId";
 inline constexpr char kDropPairClaim[] =
     "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kEndAttempt[] =

@@ -416,7 +416,9 @@ TEST_F(PublishRunTest, ArticlesArePostedOncePerAccountAndOnlyWhenPublishable) {
 
 // An article is made ready for its post while the request before it awaits its answer; a pair
 // another run takes meanwhile (before or after that) is still not posted, and said as taken.
-// Articles after a taken one are still made ready and posted.
+// Articles after a taken one are still made ready and posted. (With a pause between posts, as
+// the services are paced by default: without one the task claims each article as it makes it
+// ready, and no other run can take it then.)
 TEST_F(PublishRunTest, APairTakenElsewhereDuringThePostBeforeIsSkipped) {
     const struct {
         const char* name;
@@ -431,6 +433,7 @@ TEST_F(PublishRunTest, APairTakenElsewhereDuringThePostBeforeIsSkipped) {
         {"two apart posted", true, 0, {1, 3}},
     };
     inputs.PostNum = 4;
+    inputs.NetEasePauseMs = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteAccounts();
@@ -487,6 +490,7 @@ TEST_F(PublishRunTest, APairTakenElsewhereDuringThePostBeforeIsSkipped) {
 // A Sina article whose pair another run takes after the article was made ready but before its
 // turn is skipped at its turn without the wait, as one taken before it was made ready is.
 TEST_F(PublishRunTest, ASinaArticleTakenElsewhereBeforeItsTurnIsSkippedWithoutItsWait) {
+    inputs.SinaWaitMs = 1;  // the default path: a wait before each article
     const qint64 bob = AddAccount(1, "bob");
     const qint64 first = AddArticle("第一篇", "x");
     const qint64 second = AddArticle("第二篇", "x");
@@ -513,6 +517,117 @@ TEST_F(PublishRunTest, ASinaArticleTakenElsewhereBeforeItsTurnIsSkippedWithoutIt
     EXPECT_EQ(Marks(bob), std::set<qint64>({first}));
     EXPECT_EQ(Log().filter("等待").size(), 1) << Log().join('\n').toStdString();
     EXPECT_EQ(Log().filter("文章已由其他发布任务认领，跳过：第二篇").size(), 1);
+}
+
+// Without a pause between posts, each article is claimed as it is made ready, while the request
+// before it awaits its answer: no other run can take it then, and it is posted.
+TEST_F(PublishRunTest, WithoutPausesAnArticleIsClaimedWhileTheRequestBeforeWaits) {
+    for (const int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        DeleteAccounts();
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        const qint64 account = AddAccount(type, "u");
+        const qint64 first = AddArticle("第一篇", "x");
+        const qint64 second = AddArticle("第二篇", "x");
+        std::atomic<int> posts{0};
+        std::atomic<bool> claimedAhead{false};
+        std::atomic<bool> takenElsewhere{false};
+        const auto post = [&](const httplib::Request&, httplib::Response& r) {
+            if (posts++ == 0) {
+                TStore elsewhere;
+                // The claim comes a moment after the request is at the site.
+                for (int i = 0; i < 5000 && !claimedAhead; ++i) {
+                    claimedAhead =
+                        PostingMarks::TakenAmong(elsewhere, {second}, account).contains(second);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                takenElsewhere =
+                    PostingMarks::Claim(elsewhere, second, account, type, "第二篇").has_value();
+            }
+            r.set_content(type == 0 ? "" : "B06001", "text/html");
+        };
+        sites.Handle("u.blog.163.com", "/editBlog.do", post);
+        sites.Handle(OutsideHosts::kSinaBlogControl, "/admin/article/article_post.php", post);
+        Publish();
+        EXPECT_TRUE(claimedAhead);
+        EXPECT_FALSE(takenElsewhere);
+        EXPECT_EQ(Marks(account), std::set<qint64>({first, second}));
+        const std::vector<PostingMarks::THistoryRow> history =
+            PostingMarks::History(*store, account);
+        ASSERT_EQ(history.size(), 2u);
+        for (const PostingMarks::THistoryRow& row : history) {
+            EXPECT_EQ(row.Outcome, PostingMarks::kPosted);
+        }
+        for (const qint64 article : {first, second}) {
+            PostingMarks::Unmark(*store, article, account);
+        }
+        Articles::Delete(*store, {first, second});
+    }
+}
+
+// A claim taken ahead whose post never goes out (the run is stopped during the post before, or
+// the log-in fails) is taken back with its history entry: a later run posts the article.
+TEST_F(PublishRunTest, AClaimTakenAheadOfAPostThatNeverGoesOutIsTakenBack) {
+    const struct {
+        const char* name;
+        const char* password;
+        int posted;        // by the stopped or failed run
+        int answersAfter;  // ms: long enough for the first article to be made ready meanwhile
+    } cases[] = {
+        {"stopped during the post before", "pw", 1, 0},
+        {"the log-in refused", "wrong", 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteAccounts();
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        const qint64 account = AddAccount(0, "alice", c.password);
+        const std::vector<qint64> articles = {AddArticle("第一篇", "x"), AddArticle("第二篇", "x")};
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false;
+        bool release = false;
+        sites.Handle("alice.blog.163.com", "/editBlog.do",
+                     [&](const httplib::Request&, httplib::Response& r) {
+                         std::unique_lock<std::mutex> guard(lock);
+                         entered = true;
+                         changed.notify_all();
+                         changed.wait_for(guard, std::chrono::seconds(20), [&] { return release; });
+                         r.set_content("", "text/html");
+                     });
+        const auto claims = [&] {
+            return PostingMarks::TakenAmong(*store, {articles[0], articles[1]}, account).size();
+        };
+        sites.SetSetting("blog.delayms", std::to_string(c.answersAfter));
+        run->Start(inputs);
+        if (c.posted > 0) {
+            // Both are claimed: the first for its post, the second ahead of its own.
+            ASSERT_TRUE(PumpUntil([&] {
+                std::lock_guard<std::mutex> guard(lock);
+                return entered && claims() == 2;
+            }));
+            run->Stop();
+        }
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            release = true;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(PumpUntil([&] { return !window.Running.Post && !run->Running(); }, 30000));
+        EXPECT_EQ(static_cast<int>(Marks(account).size()), c.posted);
+        EXPECT_EQ(static_cast<int>(claims()), c.posted) << "only the posted pair stays claimed";
+        EXPECT_EQ(static_cast<int>(PostingMarks::History(*store, account).size()), c.posted);
+        EXPECT_TRUE(PostingMarks::Unknown(*store, true).empty());
+        sites.SetSetting("blog.delayms", "0");
+        if (c.posted > 0) {
+            Publish();
+            EXPECT_EQ(Marks(account), std::set<qint64>(articles.begin(), articles.end()));
+        }
+        for (const qint64 article : articles) {
+            PostingMarks::Unmark(*store, article, account);
+        }
+        Articles::Delete(*store, QList<qint64>(articles.begin(), articles.end()));
+    }
 }
 
 TEST_F(PublishRunTest, StartRefusesWithoutGroupRuleOrActiveAccount) {
