@@ -2,6 +2,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "publish/NetEaseClient.h"
@@ -11,6 +12,26 @@
 #include "store/Articles.h"
 #include "store/PostingMarks.h"
 #include "store/Store.h"
+
+namespace {
+
+std::atomic<int> gRenewClaimAfterMs{10000};
+
+}  // namespace
+
+void TPostingTask::SetRenewClaimAfterMs(int ms) {
+    gRenewClaimAfterMs = ms;
+}
+
+void TPostingTask::Retrying(const QString& line) {
+    TellNow();
+    TJob::Retrying(line);
+}
+
+void TPostingTask::Note(const QString& line) {
+    TellNow();
+    TJob::Note(line);
+}
 
 void TPostingTask::Tell(TPostReport::TStep step, const QString& text, bool success, bool recorded) {
     TellSoon(step, text, success, recorded);
@@ -96,6 +117,7 @@ void TPostingTask::MakeReady(TStore& store, const Articles::TUnposted& article,
         // claims of tasks posting in step no longer hold up their posts. The claim is taken
         // back should the post never go out.
         ready.ClaimedAhead = true;
+        ready.ClaimedSince.start();
         try {
             ready.Attempt =
                 PostingMarks::Claim(store, article.AId, Job.UId, Job.BlogType, article.ATitle);
@@ -136,7 +158,7 @@ void TPostingTask::WithdrawAhead(TStore& store, TReady& ready) {
     // Left "posting" when the store cannot take it back: listed among the open claims later.
     try {
         PostingMarks::Withdraw(store, *ready.Attempt);
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     ready.Attempt.reset();
 }
@@ -149,6 +171,24 @@ TPostingTask::TPostEnd TPostingTask::PostOne(TStore& store, const Articles::TUnp
     std::optional<PostingMarks::TAttempt> attempt;
     std::optional<QString> unclaimed = ready.ClaimError;
     if (ready.ClaimedAhead) {
+        // A claim that stood a while (a slow request before, its retries) is dated anew, so
+        // that it is never offered to the user as left by an ended program while its post is
+        // under way; one the user decided meanwhile is not posted.
+        if (ready.Attempt && ready.ClaimedSince.elapsed() >= gRenewClaimAfterMs) {
+            try {
+                if (!PostingMarks::Renew(store, *ready.Attempt)) {
+                    ready.Attempt.reset();
+                    Tell(TStep::Elsewhere, article.ATitle, false);
+                    return TPostEnd::Skipped;
+                }
+            } catch (const std::exception& e) {
+                // Taken back by the task's end, where the store takes that much.
+                Tell(TStep::Unclaimed,
+                     article.ATitle + PublishTexts::kFieldSeparator + QString::fromUtf8(e.what()),
+                     false, false);
+                return TPostEnd::StopAccount;
+            }
+        }
         attempt = std::exchange(ready.Attempt, std::nullopt);
     } else {
         try {

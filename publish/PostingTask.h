@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <mutex>
 #include <optional>
@@ -71,14 +72,22 @@ struct TPostReport {
 // recorded. Abort comes from the window thread.
 class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
   public:
+    // A claim taken ahead older than this (10 s) at its post's turn is dated anew first; tests
+    // set 0.
+    static void SetRenewClaimAfterMs(int ms);
+
     // Ends a pause at once; cuts the open request unless it is an article's post.
     void Abort() override;
 
   protected:
     void Process() override;
+    // A retry's or a refused redirect's line comes after the lines kept to be told soon.
+    void Retrying(const QString& line) override;
+    void Note(const QString& line) override;
 
   private:
     enum class TPostEnd { Posted, Skipped, StopAccount };
+
     // An article's post made ready ahead of its turn, while an earlier request of the account
     // awaits its answer, so that the post goes out as soon as its turn comes: whether the pair
     // was seen taken, the text, and the post built with its drawn products. What it would have
@@ -93,6 +102,7 @@ class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
         // Claimed as it was made ready: the attempt it holds until its post (none when the pair
         // was taken), or why the store refused the claim (told at its turn).
         bool ClaimedAhead = false;
+        QElapsedTimer ClaimedSince;
         std::optional<PostingMarks::TAttempt> Attempt;
         std::optional<QString> ClaimError;
     };

@@ -256,6 +256,17 @@ bool Withdraw(TStore& store, const TAttempt& attempt) {
     return true;
 }
 
+bool Renew(TStore& store, const TAttempt& attempt) {
+    const TWriteGate gate(store);
+    TStatement q(store, Sql::kRenewClaim);
+    q.Bind("Now", Now())
+        .Bind("QAId", attempt.Article)
+        .Bind("UId", attempt.Account)
+        .Bind("HId", attempt.HId)
+        .Exec();
+    return q.RowsAffected() == 1;
+}
+
 void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason) {
     const TWriteGate gate(store);
     TTransaction transaction(store, TTransaction::TMode::Immediate);

@@ -56,6 +56,10 @@ void LeaveUnknown(TStore& store, const TAttempt& attempt, const QString& reason)
 // the pair had never been claimed. False when the claim is no longer the attempt's, or no
 // longer "posting" (the user decided meanwhile): then nothing changes.
 bool Withdraw(TStore& store, const TAttempt& attempt);
+// A claim taken a while before its post went out is dated anew, so that it is not taken for
+// one left by a program that ended (see Unknown). False when the claim is no longer the
+// attempt's, or no longer "posting" (the user decided meanwhile): then it must not go out.
+bool Renew(TStore& store, const TAttempt& attempt);
 // Raises StoreError when the store cannot take claims and history entries.
 void CheckWritable(TStore& store);
 

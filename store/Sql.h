@@ -193,6 +193,11 @@ inline constexpr char kWithdrawClaim[] =
     "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId AND HId = :HId AND State = "
     "'posting'";
 inline constexpr char kDropAttempt[] = "DELETE FROM Q_PostHistory WHERE HId = :HId";
+// A claim taken ahead, dated anew as its post goes out: only while still the attempt's and
+// "posting". :Now as "yyyy-MM-dd HH:mm:ss".
+inline constexpr char kRenewClaim[] =
+    "UPDATE Q_PostClaims SET ClaimedAt = :Now WHERE QAId = :QAId AND UId = :UId AND HId = :HId "
+    "AND State = 'posting'";
 inline constexpr char kDropPairClaim[] =
     "DELETE FROM Q_PostClaims WHERE QAId = :QAId AND UId = :UId";
 inline constexpr char kEndAttempt[] =

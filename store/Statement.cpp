@@ -141,24 +141,24 @@ void TStatement::Run(const QString& text, bool select) {
     }
     if (select) {
         // The prepared statements go with the schema they were prepared on: their columns stay.
-        auto& prepared = found->second;
-        if (!prepared.Columns) {
+        auto& cached = found->second;
+        if (!cached.Columns) {
             const QSqlRecord record = query.record();
-            prepared.Columns.emplace();
+            cached.Columns.emplace();
             for (int c = 0; c < record.count(); ++c) {
-                *prepared.Columns << record.fieldName(c);
-                prepared.ColumnIndex.insert(record.fieldName(c).toLower(), c);
+                *cached.Columns << record.fieldName(c);
+                cached.ColumnIndex.insert(record.fieldName(c).toLower(), c);
             }
             // A name as spelt finds what its lower case finds (the last of equal names).
             for (int c = 0; c < record.count(); ++c) {
-                const QString& name = prepared.Columns->at(c);
-                if (prepared.ColumnIndex.value(name.toLower()) == c) {
-                    prepared.ColumnIndex.insert(name, c);
+                const QString& name = cached.Columns->at(c);
+                if (cached.ColumnIndex.value(name.toLower()) == c) {
+                    cached.ColumnIndex.insert(name, c);
                 }
             }
         }
-        m_fieldNames = *prepared.Columns;
-        m_fieldIndex = prepared.ColumnIndex;
+        m_fieldNames = *cached.Columns;
+        m_fieldIndex = cached.ColumnIndex;
         const int columns = static_cast<int>(m_fieldNames.size());
         while (query.next()) {
             std::vector<QVariant> row;

@@ -311,7 +311,7 @@ TEST_F(HttpTaskTest, WorkWhileWaitingRunsAfterTheWholeRequestWentOutAndBeforeThe
 // While every turn is held, a request's work waits for one, and work that finds none before the
 // answer waits for the task's next request.
 TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
-    const int turns = std::max(1, QThread::idealThreadCount() - 1);
+    const int turns = std::clamp(QThread::idealThreadCount() - 1, 1, 64);
     Gate release;
     Gate allHeld;
     std::atomic<int> held{0};

@@ -283,12 +283,17 @@ TEST_P(ExactlyOnceInProcesses, ShareTheWorkWithoutPostingTwice) {
     EXPECT_EQ(ExpectExactlyOnce("after the processes"), Pairs());
     TStore store;
     EXPECT_EQ(PostingMarks::Count(store), Pairs()) << "one mark a pair";
-    std::set<QString> machines;
-    for (const PostingMarks::THistoryRow& row : PostingMarks::History(store)) {
-        EXPECT_EQ(row.Outcome, "posted");
-        machines.insert(row.Machine);
+    // Each entry names the machine it ran on (which of them posted is the race's).
+    std::set<QString> started;
+    for (int i = 0; i < std::get<1>(GetParam()); ++i) {
+        started.insert("machine" + QString::number(i));
     }
-    EXPECT_TRUE(machines.count("machine0")) << "each entry names the machine it ran on";
+    const std::vector<PostingMarks::THistoryRow> history = PostingMarks::History(store);
+    EXPECT_EQ(static_cast<int>(history.size()), Pairs());
+    for (const PostingMarks::THistoryRow& row : history) {
+        EXPECT_EQ(row.Outcome, "posted");
+        EXPECT_TRUE(started.count(row.Machine)) << row.Machine.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, ExactlyOnceInProcesses,

@@ -4,10 +4,12 @@
 #include <QFile>
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/OutsideHosts.h"
+#include "publish/PostingTask.h"
 #include "publish/PublishRun.h"
 #include "sites/BlogPages.h"
 #include "sites/SitesServer.h"
@@ -565,6 +568,82 @@ TEST_F(PublishRunTest, WithoutPausesAnArticleIsClaimedWhileTheRequestBeforeWaits
     }
 }
 
+// A claim taken ahead is dated anew at its post's turn once it stood a while (here at once), so
+// that it never reads as left by an ended program while its post is under way; one decided
+// meanwhile (here dropped from outside) is not posted.
+TEST_F(PublishRunTest, AClaimTakenAheadIsRenewedAtItsTurnOrItsPostStaysOut) {
+    TPostingTask::SetRenewClaimAfterMs(0);
+    const auto restore = qScopeGuard([] { TPostingTask::SetRenewClaimAfterMs(10000); });
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped);
+        DeleteAccounts();
+        window.Logs[static_cast<int>(TLog::Post)].clear();
+        const qint64 account = AddAccount(0, "alice");
+        const qint64 first = AddArticle("第一篇", "x");
+        const qint64 second = AddArticle("第二篇", "x");
+        std::atomic<int> posts{0};
+        std::atomic<bool> claimedAhead{false};
+        sites.Handle(
+            "alice.blog.163.com", "/editBlog.do",
+            [&](const httplib::Request&, httplib::Response& r) {
+                if (posts++ == 0) {
+                    TStore elsewhere;
+                    for (int i = 0; i < 5000 && !claimedAhead; ++i) {
+                        claimedAhead =
+                            PostingMarks::TakenAmong(elsewhere, {second}, account).contains(second);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    if (dropped) {
+                        PostingMarks::Unmark(elsewhere, second, account);
+                    }
+                }
+                r.set_content("", "text/html");
+            });
+        Publish();
+        EXPECT_TRUE(claimedAhead);
+        EXPECT_EQ(posts, dropped ? 1 : 2);
+        EXPECT_EQ(Marks(account),
+                  dropped ? std::set<qint64>({first}) : std::set<qint64>({first, second}));
+        EXPECT_EQ(Log().filter("跳过：第二篇").size(), dropped ? 1 : 0)
+            << Log().join('\n').toStdString();
+        for (const qint64 article : {first, second}) {
+            PostingMarks::Unmark(*store, article, account);
+        }
+        Articles::Delete(*store, {first, second});
+    }
+}
+
+// A line kept to be told soon comes before a retry's line: the log-in's before the token
+// page's retry.
+TEST_F(PublishRunTest, LinesKeptForLaterComeBeforeARetrysLine) {
+    AddAccount(1, "bob");
+    AddArticle("一", "x");
+    std::atomic<int> tokenPages{0};
+    sites.Handle(OutsideHosts::kSinaBlogControl, "/admin/article/article_add.php",
+                 [&](const httplib::Request&, httplib::Response& r) {
+                     if (tokenPages++ == 0) {
+                         r.status = 503;
+                         return;
+                     }
+                     r.set_content("<html></html>", "text/html");
+                 });
+    Publish();
+    const QStringList log = Log();
+    qsizetype loggedIn = -1;
+    qsizetype retry = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (loggedIn < 0 && log[i].contains("bob登录成功")) {
+            loggedIn = i;
+        }
+        if (retry < 0 && log[i].contains("article_add.php")) {
+            retry = i;
+        }
+    }
+    EXPECT_EQ(tokenPages, 2);
+    ASSERT_GE(loggedIn, 0) << log.join('\n').toStdString();
+    EXPECT_GT(retry, loggedIn) << log.join('\n').toStdString();
+}
+
 // A claim taken ahead whose post never goes out (the run is stopped during the post before, or
 // the log-in fails) is taken back with its history entry: a later run posts the article.
 TEST_F(PublishRunTest, AClaimTakenAheadOfAPostThatNeverGoesOutIsTakenBack) {
@@ -708,15 +787,23 @@ TEST_F(PublishRunTest, ThirtyOfFortyAccountsRunAtOnce) {
     EXPECT_TRUE(released);
     EXPECT_EQ(Log().filter("登录失败").size(), 40);
     EXPECT_EQ(Log().last(), "发布任务已经完成...");
-    // The first thirty to begin are the last thirty queued; the others wait for a free slot.
-    QSet<QString> firstWave;
-    QSet<QString> lastQueued;
-    const QStringList begun = Log().filter("开始登录");
+    // The first thirty to log in are the last thirty queued; the others wait for a free slot.
+    // (Each account's "开始登录" line is told while its log-in waits, so the lines of accounts
+    // that log in together may come in any order.)
+    std::set<std::string> firstWave;
+    std::set<std::string> lastQueued;
+    const std::vector<Recorded> tried =
+        RequestsTo("/dwr/call/plaincall/UserBean.checkPassportVN.dwr");
+    ASSERT_EQ(tried.size(), 40u);
+    const std::regex user("c0-param0=string(%3A|:)(user[0-9]+)");
     for (int i = 0; i < 30; ++i) {
-        firstWave.insert(begun[i]);
-        lastQueued.insert(QString("网易博客用户：user%1开始登录...").arg(i + 10));
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(tried[i].Body, found, user)) << tried[i].Body;
+        firstWave.insert(found[2]);
+        lastQueued.insert("user" + std::to_string(i + 10));
     }
     EXPECT_EQ(firstWave, lastQueued);
+    EXPECT_EQ(Log().filter("开始登录").size(), 40);
 }
 
 TEST_F(PublishRunTest, StopEndsAPauseAndNoFurtherArticleIsPosted) {
