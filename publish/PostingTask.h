@@ -65,11 +65,12 @@ struct TPostReport {
 // Serves one blog account on its worker thread: its own store connection, the two word
 // libraries, the log-in, the articles this account has not posted or claimed yet, and per
 // article its text and the post's build (made ready while the account's request before awaits
-// its answer), the claim, the post, the report and the claim's end (confirmed with the posting
-// mark, released, or left unknown). A store that cannot take the claim or its end stops the
-// task before its next post. Every step is reported; the password never is. Stop ends the task
-// before its next article or during a pause; an article whose post has begun is finished and
-// recorded. Abort comes from the window thread.
+// its answer), the claim (taken as it is made ready when the service is not paced, and taken
+// back if its post never goes out), the post, the report and the claim's end (confirmed with
+// the posting mark, released, or left unknown). A store that cannot take the claim or its end
+// stops the task before its next post. Every step is reported, in order; the password never
+// is. Stop ends the task before its next article or during a pause; an article whose post has
+// begun is finished and recorded. Abort comes from the window thread.
 class TPostingTask : public TJob<TPostAccount, TPostSettings, TPostReport> {
   public:
     // A claim taken ahead older than this (10 s) at its post's turn is dated anew first; tests

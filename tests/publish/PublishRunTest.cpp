@@ -149,6 +149,18 @@ class PublishRunTest : public ::testing::Test {
         return Log().filter(QRegularExpression("^用户：.*(成功发布文章|发布文章失败)："));
     }
     void DeleteAccounts() { Accounts::DeleteListed(*store, 0, QString()); }
+    // From a site's handler: whether the pair gets claimed within five seconds (a claim taken
+    // ahead comes a moment after the request before it is at the site).
+    static bool WaitUntilTaken(qint64 article, qint64 account) {
+        TStore elsewhere;
+        for (int i = 0; i < 5000; ++i) {
+            if (PostingMarks::TakenAmong(elsewhere, {article}, account).contains(article)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
 
     TempDataFolder folder;
     SitesServer sites;
@@ -537,13 +549,8 @@ TEST_F(PublishRunTest, WithoutPausesAnArticleIsClaimedWhileTheRequestBeforeWaits
         std::atomic<bool> takenElsewhere{false};
         const auto post = [&](const httplib::Request&, httplib::Response& r) {
             if (posts++ == 0) {
+                claimedAhead = WaitUntilTaken(second, account);
                 TStore elsewhere;
-                // The claim comes a moment after the request is at the site.
-                for (int i = 0; i < 5000 && !claimedAhead; ++i) {
-                    claimedAhead =
-                        PostingMarks::TakenAmong(elsewhere, {second}, account).contains(second);
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
                 takenElsewhere =
                     PostingMarks::Claim(elsewhere, second, account, type, "第二篇").has_value();
             }
@@ -583,22 +590,17 @@ TEST_F(PublishRunTest, AClaimTakenAheadIsRenewedAtItsTurnOrItsPostStaysOut) {
         const qint64 second = AddArticle("第二篇", "x");
         std::atomic<int> posts{0};
         std::atomic<bool> claimedAhead{false};
-        sites.Handle(
-            "alice.blog.163.com", "/editBlog.do",
-            [&](const httplib::Request&, httplib::Response& r) {
-                if (posts++ == 0) {
-                    TStore elsewhere;
-                    for (int i = 0; i < 5000 && !claimedAhead; ++i) {
-                        claimedAhead =
-                            PostingMarks::TakenAmong(elsewhere, {second}, account).contains(second);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    }
-                    if (dropped) {
-                        PostingMarks::Unmark(elsewhere, second, account);
-                    }
-                }
-                r.set_content("", "text/html");
-            });
+        sites.Handle("alice.blog.163.com", "/editBlog.do",
+                     [&](const httplib::Request&, httplib::Response& r) {
+                         if (posts++ == 0) {
+                             claimedAhead = WaitUntilTaken(second, account);
+                             if (dropped) {
+                                 TStore elsewhere;
+                                 PostingMarks::Unmark(elsewhere, second, account);
+                             }
+                         }
+                         r.set_content("", "text/html");
+                     });
         Publish();
         EXPECT_TRUE(claimedAhead);
         EXPECT_EQ(posts, dropped ? 1 : 2);
