@@ -102,7 +102,7 @@ void TPostingTask::LookForTaken(TStore& store, const std::vector<Articles::TUnpo
         return;
     }
     for (size_t i = from; i < articles.size(); ++i) {
-        if (!ready[i].ClaimedAhead && taken.contains(articles[i].AId)) {
+        if (taken.contains(articles[i].AId)) {
             ready[i].Made = true;
             ready[i].Taken = true;
         }
