@@ -42,6 +42,12 @@
 
 namespace {
 
+// How long the rest of a page-first start waits after the page has loaded.
+constexpr int kRestAfterPageMs = 50;
+
+// Deeper than the window's nesting of layouts from a group box up to the window.
+constexpr int kSettleLevels = 8;
+
 constexpr char kFoldersMissing[] = "无法创建数据文件夹，商品描述和文章将无法保存：";
 
 // The tabs' run settings kept between starts (pages, counts, choices), by object name.
@@ -189,11 +195,12 @@ void TMainWindow::Startup(TStartOrder order) {
         LoadRest();
         return;
     }
-    // The page loads on this thread too: whatever runs here before it has loaded delays it.
-    // The page's signal is queued: a message box of the rest must not open inside the
-    // browser's own signal.
-    connect(m_browser->Browser(), &QWebEngineView::loadFinished, this, &TMainWindow::LoadRest,
-            Qt::QueuedConnection);
+    // The page loads on this thread too: whatever runs here before it has loaded delays it,
+    // and the page's first frames reach the screen through this thread once it has loaded, so
+    // the rest waits a moment longer. From a timer, too, since a message box of the rest must
+    // not open inside the browser's own signal.
+    connect(m_browser->Browser(), &QWebEngineView::loadFinished, this,
+            [this] { QTimer::singleShot(kRestAfterPageMs, this, &TMainWindow::LoadRest); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &TMainWindow::LoadRest);
     QTimer::singleShot(PageFirstBoundMs, this, &TMainWindow::LoadRest);
 }
@@ -356,6 +363,16 @@ void TMainWindow::RestoreWindowState() {
 }
 
 void TMainWindow::ShowAtStart() {
+    // Showing polishes the widgets, and their polished sizes lay the window out anew through
+    // events it posts, one level of the widget tree at a time. Left to the event loop they
+    // come after the first paint and repaint the whole window twice more, while the browser's
+    // page waits for this thread; delivered here, the first paint is the last.
+    const auto settle = qScopeGuard([] {
+        for (int level = 0; level < kSettleLevels; ++level) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+    });
     QSettings saved(WindowStateFile(), QSettings::IniFormat);
     if (restoreGeometry(saved.value("geometry").toByteArray())) {
         show();

@@ -37,8 +37,9 @@ class TMainWindow : public QMainWindow, public TWindow, public TTabHost {
     // When the start loads the store's lists, the word libraries and the tabs' settings.
     enum class TStartOrder {
         AllAtOnce,
-        // When the window opens on the browser, its page comes first: the rest is loaded once
-        // the page has loaded, another tab is chosen or PageFirstBoundMs have passed.
+        // When the window opens on the browser, its page comes first: the rest is loaded a
+        // moment after the page has loaded, once another tab is chosen, or once
+        // PageFirstBoundMs have passed.
         PageFirst,
     };
     static constexpr int kPageFirstBoundMs = 500;
