@@ -2,13 +2,15 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUrl>
 #include <algorithm>
+#include <mutex>
 #include <optional>
-#include <semaphore>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "engine/Curl.h"
 #include "engine/OutsideHosts.h"
@@ -93,14 +95,59 @@ thread_local TSpareHandle tSpare;
 
 // Work done while a request waits runs a few tasks at a time, one less than the processors (at
 // least one): thirty tasks whose requests went out together would otherwise take every
-// processor from the requests and answers still on their way, theirs and the sites'. Work that
-// finds no turn before its request's answer is done at its turn, as work that came too late is.
+// processor from the requests and answers still on their way, theirs and the sites'. A request
+// whose work finds no turn waits for a turn and its answer together: a turn given back wakes
+// its multi handle. Work that finds no turn before its request's answer is done at its turn,
+// as work that came too late is. Any thread.
+class TAheadTurns {
+  public:
+    static TAheadTurns& Instance() {
+        static TAheadTurns turns(std::clamp(QThread::idealThreadCount() - 1, 1, kMostTurns));
+        return turns;
+    }
+
+    // Takes a turn; without one, the multi handle is woken when one is given back.
+    bool TakeOrAwait(CURLM* multi) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_free > 0) {
+            --m_free;
+            std::erase(m_awaiting, multi);
+            return true;
+        }
+        if (std::find(m_awaiting.begin(), m_awaiting.end(), multi) == m_awaiting.end()) {
+            m_awaiting.push_back(multi);
+        }
+        return false;
+    }
+    // Every request that awaited a turn stops before its thread, and so its multi handle,
+    // may end; the wake-ups are sent under the same lock.
+    void StopAwaiting(CURLM* multi) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        std::erase(m_awaiting, multi);
+    }
+    void GiveBack() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_free;
+        for (CURLM* multi : m_awaiting) {
+            Curl().multi_wakeup(multi);
+        }
+        m_awaiting.clear();
+    }
+
+  private:
+    static constexpr int kMostTurns = 64;
+    explicit TAheadTurns(int turns) : m_free(turns) {}
+    std::mutex m_lock;
+    int m_free;
+    std::vector<CURLM*> m_awaiting;
+};
+
 class TAheadTurn {
   public:
-    TAheadTurn() : m_taken(Turns().try_acquire()) {}
+    explicit TAheadTurn(CURLM* multi) : m_taken(TAheadTurns::Instance().TakeOrAwait(multi)) {}
     ~TAheadTurn() {
         if (m_taken) {
-            Turns().release();
+            TAheadTurns::Instance().GiveBack();
         }
     }
     TAheadTurn(const TAheadTurn&) = delete;
@@ -108,12 +155,6 @@ class TAheadTurn {
     bool Taken() const { return m_taken; }
 
   private:
-    static constexpr int kMostTurns = 64;
-    static std::counting_semaphore<kMostTurns>& Turns() {
-        static std::counting_semaphore<kMostTurns> turns(
-            std::clamp(QThread::idealThreadCount() - 1, 1, kMostTurns));
-        return turns;
-    }
     const bool m_taken;
 };
 
@@ -313,7 +354,12 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
     bool failed = false;
     bool timedOut = false;
     bool settled = false;
-    bool awaitingTurn = false;
+    bool awaitedTurn = false;
+    const auto stopAwaiting = qScopeGuard([&] {
+        if (awaitedTurn) {
+            TAheadTurns::Instance().StopAwaiting(m_multi);
+        }
+    });
     int running = 1;
     while (running > 0) {
         if (Curl().multi_perform(m_multi, &running) != CURLM_OK) {
@@ -341,8 +387,12 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
             // What the caller tells first; its work then, when a turn is free.
             std::optional<TAheadTurn> turn;
             std::function<void()> work = std::exchange(request.OnceOut, {});
-            if (!work && turn.emplace().Taken()) {
-                work = std::exchange(request.WhileWaiting, {});
+            if (!work) {
+                if (turn.emplace(m_multi).Taken()) {
+                    work = std::exchange(request.WhileWaiting, {});
+                } else {
+                    awaitedTurn = true;
+                }
             }
             if (work) {
                 QElapsedTimer working;
@@ -358,7 +408,6 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
                 whole = QDeadlineTimer(whole.remainingTime() + working.elapsed());
                 continue;
             }
-            awaitingTurn = true;
         }
         const qint64 idle = NowMs() - m_lastDataMs;
         if (idle >= request.ReadTimeoutMs || whole.hasExpired()) {
@@ -366,11 +415,8 @@ THttpClient::Result THttpClient::Perform(const Request& request) {
             timedOut = true;
             break;
         }
-        // A request whose work awaits its turn looks again for one each millisecond.
-        const int wait =
-            static_cast<int>(std::min({request.ReadTimeoutMs - idle, whole.remainingTime(),
-                                       qint64{awaitingTurn ? 1 : 1000}}));
-        awaitingTurn = false;
+        const int wait = static_cast<int>(
+            std::min({request.ReadTimeoutMs - idle, whole.remainingTime(), qint64{1000}}));
         Curl().multi_poll(m_multi, nullptr, 0, std::max(wait, 1), nullptr);
     }
     CURLcode code = CURLE_OK;

@@ -362,6 +362,54 @@ TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
     EXPECT_EQ(runs, 1) << "the next request's wait runs it";
 }
 
+// A turn given back while a request waits for its answer wakes it: its work runs then, before
+// the answer, which here comes only after the work.
+TEST_F(HttpTaskTest, WorkAwaitingATurnRunsWhenOneIsGivenBackBeforeTheAnswer) {
+    const int turns = std::clamp(QThread::idealThreadCount() - 1, 1, 64);
+    Gate release;
+    Gate allHeld;
+    Gate worked;
+    std::atomic<int> held{0};
+    server.Handle("127.0.0.1", "/hold", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(release.Wait() ? "held" : "", "text/plain");
+    });
+    // The awaiting request has gone out: the turns are given back, and its answer waits for
+    // its work.
+    server.Handle("127.0.0.1", "/after-work", [&](const httplib::Request&, httplib::Response& r) {
+        release.Open();
+        r.set_content(worked.Wait() ? "after work" : "without work", "text/plain");
+    });
+    std::atomic<int> roles{0};
+    QString answer;
+    ProbePool pool;
+    pool.ThreadCount = turns + 1;
+    pool.Script = [&](ProbeTask& task) {
+        if (roles++ < turns) {
+            task.WhileNextRequestWaits([&] {
+                if (++held == turns) {
+                    allHeld.Open();
+                }
+                release.Wait();
+            });
+            task.HttpGet(base + "/hold");
+            return;
+        }
+        EXPECT_TRUE(allHeld.Wait());
+        task.WhileNextRequestWaits([&] { worked.Open(); });
+        task.HttpGet(base + "/after-work");
+        answer = task.Response;
+    };
+    bool done = false;
+    pool.OnFinished = [&done](TThreadPool*) { done = true; };
+    for (int i = 0; i < turns + 1; ++i) {
+        pool.AddTask(i, nullptr);
+    }
+    pool.Start();
+    ASSERT_TRUE(PumpUntil([&] { return done; }, 30000));
+    EXPECT_EQ(held, turns);
+    EXPECT_EQ(answer, "after work");
+}
+
 // Work given before a request that never goes out waits for the next one; work that takes
 // longer than the read time-out, and than the whole request may take, does not fail the
 // request it ran under.
