@@ -307,31 +307,21 @@ TEST_F(HttpTaskTest, WorkWhileWaitingRunsAfterTheWholeRequestWentOutAndBeforeThe
     }
 }
 
-// Work while waiting runs a few tasks at a time (one less than the processors, at least one).
-// While every turn is held, a request's work waits for one, and work that finds none before the
-// answer waits for the task's next request.
-TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
+// Every turn for work while waiting is held by a task of its own, whose work waits for the
+// release; once all are held, one task more runs the script.
+void RunWithEveryTurnHeld(SitesServer& server, const QString& base, Gate& release,
+                          const std::function<void(ProbeTask&)>& script) {
     const int turns = std::clamp(QThread::idealThreadCount() - 1, 1, 64);
-    Gate release;
     Gate allHeld;
     std::atomic<int> held{0};
     server.Handle("127.0.0.1", "/hold", [&](const httplib::Request&, httplib::Response& r) {
         r.set_content(release.Wait() ? "held" : "", "text/plain");
     });
-    // Long enough for work with a turn to run before the answer.
-    server.Handle("127.0.0.1", "/slow", [&](const httplib::Request&, httplib::Response& r) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        r.set_content("slow", "text/plain");
-    });
     std::atomic<int> roles{0};
-    std::atomic<int> runs{0};
-    int runsWhileHeld = -1;
-    QString answer;
     ProbePool pool;
     pool.ThreadCount = turns + 1;
     pool.Script = [&](ProbeTask& task) {
         if (roles++ < turns) {
-            // Holds a turn with its work until the test releases it.
             task.WhileNextRequestWaits([&] {
                 if (++held == turns) {
                     allHeld.Open();
@@ -342,12 +332,7 @@ TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
             return;
         }
         EXPECT_TRUE(allHeld.Wait());
-        task.WhileNextRequestWaits([&] { ++runs; });
-        task.HttpGet(base + "/slow");
-        answer = task.Response;
-        runsWhileHeld = runs;
-        release.Open();
-        task.HttpGet(base + "/slow");
+        script(task);
     };
     bool done = false;
     pool.OnFinished = [&done](TThreadPool*) { done = true; };
@@ -355,8 +340,31 @@ TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
         pool.AddTask(i, nullptr);
     }
     pool.Start();
-    ASSERT_TRUE(PumpUntil([&] { return done; }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return done; }, 30000));
     EXPECT_EQ(held, turns);
+}
+
+// Work while waiting runs a few tasks at a time (one less than the processors, at least one).
+// While every turn is held, a request's work waits for one, and work that finds none before the
+// answer waits for the task's next request.
+TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
+    Gate release;
+    // Long enough for work with a turn to run before the answer.
+    server.Handle("127.0.0.1", "/slow", [&](const httplib::Request&, httplib::Response& r) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        r.set_content("slow", "text/plain");
+    });
+    std::atomic<int> runs{0};
+    int runsWhileHeld = -1;
+    QString answer;
+    RunWithEveryTurnHeld(server, base, release, [&](ProbeTask& task) {
+        task.WhileNextRequestWaits([&] { ++runs; });
+        task.HttpGet(base + "/slow");
+        answer = task.Response;
+        runsWhileHeld = runs;
+        release.Open();
+        task.HttpGet(base + "/slow");
+    });
     EXPECT_EQ(answer, "slow") << "the request ends without its work";
     EXPECT_EQ(runsWhileHeld, 0);
     EXPECT_EQ(runs, 1) << "the next request's wait runs it";
@@ -365,48 +373,20 @@ TEST_F(HttpTaskTest, WorkWhileWaitingTakesATurnOrWaitsForTheNextRequest) {
 // A turn given back while a request waits for its answer wakes it: its work runs then, before
 // the answer, which here comes only after the work.
 TEST_F(HttpTaskTest, WorkAwaitingATurnRunsWhenOneIsGivenBackBeforeTheAnswer) {
-    const int turns = std::clamp(QThread::idealThreadCount() - 1, 1, 64);
     Gate release;
-    Gate allHeld;
     Gate worked;
-    std::atomic<int> held{0};
-    server.Handle("127.0.0.1", "/hold", [&](const httplib::Request&, httplib::Response& r) {
-        r.set_content(release.Wait() ? "held" : "", "text/plain");
-    });
     // The awaiting request has gone out: the turns are given back, and its answer waits for
     // its work.
     server.Handle("127.0.0.1", "/after-work", [&](const httplib::Request&, httplib::Response& r) {
         release.Open();
         r.set_content(worked.Wait() ? "after work" : "without work", "text/plain");
     });
-    std::atomic<int> roles{0};
     QString answer;
-    ProbePool pool;
-    pool.ThreadCount = turns + 1;
-    pool.Script = [&](ProbeTask& task) {
-        if (roles++ < turns) {
-            task.WhileNextRequestWaits([&] {
-                if (++held == turns) {
-                    allHeld.Open();
-                }
-                release.Wait();
-            });
-            task.HttpGet(base + "/hold");
-            return;
-        }
-        EXPECT_TRUE(allHeld.Wait());
+    RunWithEveryTurnHeld(server, base, release, [&](ProbeTask& task) {
         task.WhileNextRequestWaits([&] { worked.Open(); });
         task.HttpGet(base + "/after-work");
         answer = task.Response;
-    };
-    bool done = false;
-    pool.OnFinished = [&done](TThreadPool*) { done = true; };
-    for (int i = 0; i < turns + 1; ++i) {
-        pool.AddTask(i, nullptr);
-    }
-    pool.Start();
-    ASSERT_TRUE(PumpUntil([&] { return done; }, 30000));
-    EXPECT_EQ(held, turns);
+    });
     EXPECT_EQ(answer, "after work");
 }
 
